@@ -1,0 +1,51 @@
+// BIOS keyboard, timer and speaker services.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// One word of the keyboard buffer: the scan code and the character.
+struct KeyWord {
+  std::uint8_t scan = 0;
+  std::uint8_t ch = 0;
+  bool operator==(const KeyWord&) const = default;
+};
+
+// Keyboard buffer (interrupt 16h functions 10h/11h). Peek does not wait; when
+// the buffer is empty it gives the processor back for a moment (the display
+// is brought up to date and the device waits briefly for input).
+bool PeekKey(KeyWord* key = nullptr);
+KeyWord ReadKey();  // waits for a key
+// For devices: a key arrives from the keyboard. The buffer holds 15 words
+// like the BIOS's; a key arriving at a full buffer is dropped with a bell.
+void PushKey(KeyWord key);
+void ClearKeyBuffer();
+int KeysBuffered();
+
+// Shift-flags byte 0040:0017: 0x01 right shift, 0x02 left shift, 0x04 ctrl,
+// 0x08 alt, 0x10 scroll lock, 0x20 num lock, 0x40 caps lock, 0x80 insert.
+std::uint8_t ShiftFlags();
+void SetShiftFlags(std::uint8_t flags);
+
+// Timer ticks since midnight (0040:006C), 18.2 a second; wraps to 0 after
+// kTicksPerDay ticks.
+constexpr std::uint32_t kTicksPerDay = 0x1800B0;
+std::uint32_t Ticks();
+
+// Blocks until input is ready (a key in the buffer or a mouse report) or the
+// tick counter reaches `tick` (taking the midnight wrap into account). Loops
+// that poll until a deadline call this first so a waiting program sleeps.
+void WaitInputUntil(std::uint32_t tick);
+// Blocks until input is ready, however long that takes.
+void WaitInput();
+
+// Millisecond delay.
+void Delay(unsigned ms);
+// Speaker: Sound starts a tone, NoSound stops it; a tone rings the terminal
+// bell. Beep is the bell character's sound.
+void Sound(unsigned hz);
+void NoSound();
+void Beep();
+
+}  // namespace pc

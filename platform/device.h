@@ -1,0 +1,32 @@
+// The device the PC shows its screen on and takes its input from: the
+// terminal for the program, the headless device for tests.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  virtual bool HasColour() const = 0;
+  virtual bool HasMouse() const = 0;
+  // Brings the display up to date with video memory (only what changed).
+  virtual void Present() = 0;
+  // Waits up to timeout_ms (negative: no limit) for input and delivers it to
+  // the keyboard buffer or the mouse driver. Returns when something arrived
+  // or the time is up. The display is up to date before it blocks.
+  virtual void WaitInput(int timeout_ms) = 0;
+  // Milliseconds since midnight of the day the device started; keeps growing
+  // past midnight (the BIOS wraps it).
+  virtual std::uint64_t NowMs() = 0;
+  virtual void Sleep(unsigned ms) = 0;
+  virtual void Bell() = 0;
+  virtual void SoundOn(unsigned hz) = 0;
+  virtual void SoundOff() = 0;
+  // Hands the terminal back to the user (a child program runs) and takes it again.
+  virtual void Suspend() {}
+  virtual void Resume() {}
+};
+
+}  // namespace pc

@@ -1,0 +1,57 @@
+// DOS services mapped onto Unix: directories, files, environment, country,
+// date and disk space. There are no drive letters: a path is absolute from /.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::dos {
+
+std::string CurrentDirectory();
+// Changes the current directory; false when it is not a directory we can enter.
+bool ChangeDirectory(const std::string& path);
+bool IsDirectory(const std::string& path);
+// True for an existing regular file (following links).
+bool FileExists(const std::string& path);
+// Expands a name to a full path from the current directory, resolving "."
+// and ".." textually; the name's case is kept.
+std::string FullPath(const std::string& name);
+// Joins a directory and a name with '/'.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// The program's environment: a copy of the process environment taken at boot,
+// which the program (and tests) read and replace.
+std::optional<std::string> GetEnv(std::string_view name);
+void SetEnv(std::string_view name, std::string_view value);
+void UnsetEnv(std::string_view name);
+std::vector<std::string> Environment();  // "NAME=value" entries
+
+// The operating system's country code from the locale (LC_ALL, else LC_CTYPE,
+// else LANG of the environment above); 0 when it cannot be had.
+int CountryCode();
+
+struct Date {
+  int year = 1993, month = 9, day = 26, day_of_week = 0;  // 0 = Sunday
+};
+Date GetDate();
+
+// Free bytes on the file system holding `path`; -1 when unknown.
+std::int64_t DiskFree(const std::string& path);
+
+// Whole-file services that never leave half a file behind. Each returns 0 or
+// a DOS/run-time error number (2 not found, 3 path not found, 5 access
+// denied, 100 short read, 101 write failure).
+int ReadFileExact(const std::string& path, void* buffer, std::size_t bytes);
+// Opens for reading and writing as DOS's "reset" of a typed file would:
+// access denied when the file cannot be written.
+int CheckReadWrite(const std::string& path);
+// Writes the bytes to a temporary file beside the target, flushes it to disk
+// and renames it over the target (replacing a link's target, not the link).
+int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes);
+
+void ResetDos(std::vector<std::string> environment);
+
+}  // namespace pc::dos

@@ -1,0 +1,99 @@
+// The headless device: scripted keys and mouse reports, a virtual clock, and
+// the screen readable as text and attributes. Tests drive the PC with it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/device.h"
+
+namespace pc {
+
+// Thrown when the program waits for input that the script no longer has and
+// the virtual clock has run past the idle limit: a test that forgot a key.
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Headless : public Device {
+ public:
+  struct Options {
+    bool colour = true;
+    bool mouse = true;
+    std::uint64_t start_ms = 9ull * 3600 * 1000;  // 09:00 in the morning
+    std::uint64_t idle_limit_ms = 3600ull * 1000;  // an hour of waiting
+  };
+  Headless();
+  explicit Headless(Options options);
+
+  // --- the script: each step is delivered when the program waits for input
+  // (the keyboard buffer is empty), one step at a time, like a person typing.
+  void Key(KeyWord key);
+  void Keys(std::initializer_list<KeyWord> keys);
+  void Type(std::string_view cp437_text);  // each character as its US key
+  // Mouse: buttons held (bit 0 left, 1 right, 2 middle) at a 1-based cell.
+  void Mouse(std::uint16_t buttons, int column, int row);
+  void Click(int column, int row);       // left press, then release
+  void RightClick(int column, int row);  // right press, then release
+  // The next step comes only after the program has waited this long.
+  void Pause(unsigned ms);
+  // Keys typed ahead: straight into the keyboard buffer, now.
+  void TypeAhead(KeyWord key);
+  bool ScriptDone() const { return script_.empty(); }
+
+  // --- the screen (rows and columns from 1)
+  std::string Row(int row) const;        // UTF-8, 80 characters
+  std::string RowCp437(int row) const;   // raw bytes
+  std::string Text(int row, int column, int length) const;  // UTF-8
+  std::uint8_t Char(int row, int column) const;
+  std::uint8_t Attr(int row, int column) const;
+  std::string Screen() const;  // every shown row, joined with '\n'
+
+  // --- what else the device saw
+  int bells() const { return bells_; }
+  const std::vector<unsigned>& tones() const { return tones_; }
+  int presents() const { return presents_; }
+  std::uint64_t now_ms() const { return now_ms_; }
+  void Advance(unsigned ms) { now_ms_ += ms; }
+
+  // Device
+  bool HasColour() const override { return options_.colour; }
+  bool HasMouse() const override { return options_.mouse; }
+  void Present() override { ++presents_; }
+  void WaitInput(int timeout_ms) override;
+  std::uint64_t NowMs() override { return now_ms_; }
+  void Sleep(unsigned ms) override { now_ms_ += ms; }
+  void Bell() override { ++bells_; }
+  void SoundOn(unsigned hz) override { tones_.push_back(hz); }
+  void SoundOff() override {}
+
+ private:
+  struct Step {
+    enum Kind { kKey, kMouse, kPause } kind;
+    KeyWord key;
+    std::uint16_t buttons = 0;
+    int column = 0, row = 0;
+    unsigned ms = 0;
+  };
+  bool Deliver();
+  Options options_;
+  std::deque<Step> script_;
+  std::uint64_t now_ms_;
+  std::uint64_t idle_ms_ = 0;
+  unsigned pause_left_ = 0;
+  bool pausing_ = false;
+  int bells_ = 0;
+  int presents_ = 0;
+  std::vector<unsigned> tones_;
+};
+
+// The booted device as a Headless (tests only; throws if it is not one).
+Headless& HeadlessDevice();
+
+}  // namespace pc

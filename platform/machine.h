@@ -1,0 +1,27 @@
+// Assembles the PC: boots it on a device, resetting every piece of state.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+
+namespace pc {
+
+struct BootOptions {
+  std::size_t heap_bytes = 0;  // 0: the default heap
+  // The environment the program sees; empty: a copy of the process's.
+  std::vector<std::string> environment;
+  bool use_process_environment = true;
+};
+
+// Resets video, BIOS, mouse driver, console, heap, DOS state and the exit
+// chain, and makes `device` the PC's display and input.
+void Boot(std::unique_ptr<Device> device, const BootOptions& options = {});
+Device& CurrentDevice();
+bool Booted();
+// Drops the device (the terminal is restored by its destructor).
+void Shutdown();
+
+}  // namespace pc

@@ -1,0 +1,65 @@
+// The video adapter: text memory, video mode, cursor and the BIOS video data.
+// This PC answers as a VGA (colour, or a monochrome display in mode 7).
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+constexpr int kColumns = 80;
+constexpr int kMaxRows = 50;
+constexpr int kRowBytes = kColumns * 2;
+
+// Text memory: two bytes per cell (character, then attribute); the cell at
+// (row, column), both from 1, lies at (row - 1) * 160 + (column - 1) * 2.
+// Sized for the largest line mode; only ScreenRowsShown() rows are displayed.
+std::uint8_t* VideoRam();
+constexpr int kVideoRamBytes = kMaxRows * kRowBytes;
+
+// Cell access by 1-based row and column (no bounds beyond the buffer).
+std::uint8_t CharAt(int row, int column);
+std::uint8_t AttrAt(int row, int column);
+
+// Video mode as the BIOS reports it (function 0Fh): 3 colour text, 7 monochrome.
+int VideoMode();
+// Sets a text mode (function 00h): 25 rows, screen cleared to 0x07 blanks,
+// cursor shape 0x0607 and position (0, 0).
+void SetVideoMode(int mode);
+// Loads the 8x8 font in the current mode (function 1112h): 50 rows on a VGA.
+void LoadFont8x8();
+
+// BIOS data area: 0040:0084 (rows minus one) and 0040:004A (columns).
+std::uint8_t BiosRowsMinusOne();
+void SetBiosRowsMinusOne(std::uint8_t value);  // for tests of old adapters
+std::uint8_t BiosColumns();
+int ScreenRowsShown();  // rows the display shows: BiosRowsMinusOne() + 1
+
+// Cursor shape (start line high byte, end line low byte), 0040:0060; a start
+// line with bit 5 set hides the cursor.
+std::uint16_t CursorShape();
+void SetCursorShape(std::uint16_t shape);
+bool CursorHidden();
+// Cursor position, 0-based, as the BIOS keeps it (0040:0050).
+int CursorRow();
+int CursorColumn();
+void SetCursorPosition(int row0, int column0);
+
+// Display combination (function 1A00h): 0x08 colour VGA, 0x07 monochrome VGA.
+std::uint8_t DisplayCode();
+// EGA information (function 12h, BL=10h) answers on this VGA.
+bool EgaInfoAnswers();
+// Border colour (function 0Bh); kept, not shown.
+void SetBorder(std::uint8_t colour);
+
+// BIOS keyboard flag byte 0040:0096; bit 4 = enhanced keyboard (set here).
+std::uint8_t KeyboardFlags96();
+
+// Damage tracking for the display device: a counter that grows whenever
+// anything that affects the picture changes (cells, mode, rows, cursor).
+std::uint64_t VideoGeneration();
+void TouchVideo();  // callers that write VideoRam() directly mark the change
+
+// Boot state: colour VGA in mode 3, or a monochrome display in mode 7.
+void ResetVideo(bool colour);
+
+}  // namespace pc
