@@ -48,4 +48,6 @@ void Sound(unsigned hz);
 void NoSound();
 void Beep();
 
+void ResetKeyboard();
+
 }  // namespace pc

@@ -35,6 +35,10 @@ void GotoXY(int x, int y);
 int WhereX();
 int WhereY();
 
+// A text-mode switch gives the runtime a full-screen window again (the video
+// adapter calls this whenever the mode or the row count changes).
+void FitWindowToScreen();
+
 // The start-up state: full 80 x rows window, attribute 0x07.
 void ResetConsole();
 

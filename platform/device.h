@@ -11,6 +11,8 @@ class Device {
   virtual ~Device() = default;
   virtual bool HasColour() const = 0;
   virtual bool HasMouse() const = 0;
+  // Whether the clock and the date are the real ones (the headless PC's are not).
+  virtual bool RealTime() const { return true; }
   // Brings the display up to date with video memory (only what changed).
   virtual void Present() = 0;
   // Waits up to timeout_ms (negative: no limit) for input and delivers it to

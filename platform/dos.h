@@ -21,6 +21,8 @@ bool FileExists(const std::string& path);
 std::string FullPath(const std::string& name);
 // Joins a directory and a name with '/'.
 std::string JoinPath(const std::string& dir, const std::string& name);
+// The names in a directory (no "." or ".."), in the order the system gives.
+std::vector<std::string> ListDirectory(const std::string& dir);
 
 // The program's environment: a copy of the process environment taken at boot,
 // which the program (and tests) read and replace.
@@ -36,7 +38,11 @@ int CountryCode();
 struct Date {
   int year = 1993, month = 9, day = 26, day_of_week = 0;  // 0 = Sunday
 };
+// The system date: the real one on the terminal; on the headless PC a fixed
+// day (26 September 1993) unless a test sets another.
 Date GetDate();
+void SetDate(const Date& date);
+void UseSystemDate();
 
 // Free bytes on the file system holding `path`; -1 when unknown.
 std::int64_t DiskFree(const std::string& path);

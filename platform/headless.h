@@ -65,6 +65,7 @@ class Headless : public Device {
   // Device
   bool HasColour() const override { return options_.colour; }
   bool HasMouse() const override { return options_.mouse; }
+  bool RealTime() const override { return false; }
   void Present() override { ++presents_; }
   void WaitInput(int timeout_ms) override;
   std::uint64_t NowMs() override { return now_ms_; }
@@ -86,8 +87,6 @@ class Headless : public Device {
   std::deque<Step> script_;
   std::uint64_t now_ms_;
   std::uint64_t idle_ms_ = 0;
-  unsigned pause_left_ = 0;
-  bool pausing_ = false;
   int bells_ = 0;
   int presents_ = 0;
   std::vector<unsigned> tones_;

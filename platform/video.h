@@ -13,7 +13,10 @@ constexpr int kRowBytes = kColumns * 2;
 // Text memory: two bytes per cell (character, then attribute); the cell at
 // (row, column), both from 1, lies at (row - 1) * 160 + (column - 1) * 2.
 // Sized for the largest line mode; only ScreenRowsShown() rows are displayed.
+// Handing out the writable pointer counts as a change (see VideoGeneration);
+// devices read through VideoRamView().
 std::uint8_t* VideoRam();
+const std::uint8_t* VideoRamView();
 constexpr int kVideoRamBytes = kMaxRows * kRowBytes;
 
 // Cell access by 1-based row and column (no bounds beyond the buffer).
@@ -55,9 +58,11 @@ void SetBorder(std::uint8_t colour);
 std::uint8_t KeyboardFlags96();
 
 // Damage tracking for the display device: a counter that grows whenever
-// anything that affects the picture changes (cells, mode, rows, cursor).
+// anything that may affect the picture changes (VideoRam() handed out, mode,
+// rows, cursor). Equal generations mean nothing to send; otherwise the device
+// still compares cells and sends only those that differ.
 std::uint64_t VideoGeneration();
-void TouchVideo();  // callers that write VideoRam() directly mark the change
+void TouchVideo();
 
 // Boot state: colour VGA in mode 3, or a monochrome display in mode 7.
 void ResetVideo(bool colour);

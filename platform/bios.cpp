@@ -1,0 +1,113 @@
+#include "platform/bios.h"
+
+#include <deque>
+
+#include "platform/device.h"
+#include "platform/machine.h"
+#include "platform/mouse_driver.h"
+
+namespace pc {
+namespace {
+
+constexpr std::size_t kBufferWords = 15;  // the BIOS ring holds 16 slots, one kept free
+constexpr int kIdlePollMs = 10;            // how long an empty peek gives the processor away
+constexpr std::uint64_t kMsPerDay = 24ull * 3600 * 1000;
+
+struct Keyboard {
+  std::deque<KeyWord> buffer;
+  std::uint8_t shift_flags = 0x20;  // Num Lock on, as a PC boots
+};
+
+Keyboard& Kbd() {
+  static Keyboard keyboard;
+  return keyboard;
+}
+
+// A mouse report wakes one wait: the flag is consumed here, so a report that
+// arrived during an earlier peek is not slept through.
+bool InputReady() {
+  if (MouseReportArrived()) {
+    ClearMouseReportArrived();
+    return true;
+  }
+  return !Kbd().buffer.empty();
+}
+
+// Ticks from now until `tick`, counting across midnight; 0 when the tick has
+// passed (a deadline up to half a day behind counts as passed).
+std::uint32_t TicksUntil(std::uint32_t tick) {
+  std::uint32_t ahead = (tick + kTicksPerDay - Ticks() % kTicksPerDay) % kTicksPerDay;
+  return ahead > kTicksPerDay / 2 ? 0 : ahead;
+}
+
+}  // namespace
+
+bool PeekKey(KeyWord* key) {
+  if (Kbd().buffer.empty() && Booted()) CurrentDevice().WaitInput(kIdlePollMs);
+  if (Kbd().buffer.empty()) return false;
+  if (key) *key = Kbd().buffer.front();
+  return true;
+}
+
+KeyWord ReadKey() {
+  while (Kbd().buffer.empty()) WaitInput();
+  KeyWord key = Kbd().buffer.front();
+  Kbd().buffer.pop_front();
+  return key;
+}
+
+void PushKey(KeyWord key) {
+  if (Kbd().buffer.size() >= kBufferWords) {
+    Beep();
+    return;
+  }
+  Kbd().buffer.push_back(key);
+}
+
+void ClearKeyBuffer() { Kbd().buffer.clear(); }
+int KeysBuffered() { return static_cast<int>(Kbd().buffer.size()); }
+
+std::uint8_t ShiftFlags() { return Kbd().shift_flags; }
+void SetShiftFlags(std::uint8_t flags) { Kbd().shift_flags = flags; }
+
+std::uint32_t Ticks() {
+  if (!Booted()) return 0;
+  std::uint64_t ms = CurrentDevice().NowMs() % kMsPerDay;
+  return static_cast<std::uint32_t>(ms * kTicksPerDay / kMsPerDay);
+}
+
+void WaitInputUntil(std::uint32_t tick) {
+  if (!Booted()) return;
+  while (!InputReady()) {
+    std::uint32_t left = TicksUntil(tick);
+    if (left == 0) return;
+    // One tick is 86400000 / 1573040 ms; round up so the deadline is reached.
+    std::uint64_t ms = (static_cast<std::uint64_t>(left) * kMsPerDay + kTicksPerDay - 1) / kTicksPerDay;
+    CurrentDevice().WaitInput(static_cast<int>(ms > 1000 ? 1000 : ms));
+  }
+}
+
+void WaitInput() {
+  if (!Booted()) return;
+  while (!InputReady()) CurrentDevice().WaitInput(-1);
+}
+
+void Delay(unsigned ms) {
+  if (Booted()) CurrentDevice().Sleep(ms);
+}
+
+void Sound(unsigned hz) {
+  if (Booted()) CurrentDevice().SoundOn(hz);
+}
+
+void NoSound() {
+  if (Booted()) CurrentDevice().SoundOff();
+}
+
+void Beep() {
+  if (Booted()) CurrentDevice().Bell();
+}
+
+void ResetKeyboard() { Kbd() = Keyboard{}; }
+
+}  // namespace pc

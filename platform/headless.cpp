@@ -1,0 +1,119 @@
+#include "platform/headless.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+#include "platform/mouse_driver.h"
+#include "platform/video.h"
+
+namespace pc {
+
+Headless::Headless() : Headless(Options{}) {}
+
+Headless::Headless(Options options) : options_(options), now_ms_(options.start_ms) {}
+
+void Headless::Key(KeyWord key) { script_.push_back({Step::kKey, key}); }
+
+void Headless::Keys(std::initializer_list<KeyWord> keys) {
+  for (KeyWord key : keys) Key(key);
+}
+
+void Headless::Type(std::string_view cp437_text) {
+  for (char c : cp437_text) Key(keys::ForChar(static_cast<std::uint8_t>(c)));
+}
+
+void Headless::Mouse(std::uint16_t buttons, int column, int row) {
+  Step step{Step::kMouse, {}};
+  step.buttons = buttons;
+  step.column = column;
+  step.row = row;
+  script_.push_back(step);
+}
+
+void Headless::Click(int column, int row) {
+  Mouse(1, column, row);
+  Mouse(0, column, row);
+}
+
+void Headless::RightClick(int column, int row) {
+  Mouse(2, column, row);
+  Mouse(0, column, row);
+}
+
+void Headless::Pause(unsigned ms) {
+  Step step{Step::kPause, {}};
+  step.ms = ms;
+  script_.push_back(step);
+}
+
+void Headless::TypeAhead(KeyWord key) { PushKey(key); }
+
+bool Headless::Deliver() {
+  if (script_.empty() || script_.front().kind == Step::kPause) return false;
+  Step step = script_.front();
+  script_.pop_front();
+  if (step.kind == Step::kKey) {
+    PushKey(step.key);
+  } else {
+    MouseReport(step.buttons, step.column, step.row);
+  }
+  return true;
+}
+
+void Headless::WaitInput(int timeout_ms) {
+  Present();
+  if (KeysBuffered() == 0 && Deliver()) {
+    idle_ms_ = 0;
+    return;
+  }
+  // Nothing to hand over now: the program waits and the clock runs.
+  std::uint64_t wait = timeout_ms < 0 ? 1000 : static_cast<std::uint64_t>(timeout_ms);
+  if (!script_.empty() && script_.front().kind == Step::kPause) {
+    Step& pause = script_.front();
+    wait = std::min<std::uint64_t>(timeout_ms < 0 ? pause.ms : wait, pause.ms);
+    pause.ms -= static_cast<unsigned>(wait);
+    if (pause.ms == 0) script_.pop_front();
+    now_ms_ += wait;
+    return;
+  }
+  now_ms_ += wait;
+  if (script_.empty()) {
+    idle_ms_ += wait;
+    if (idle_ms_ > options_.idle_limit_ms)
+      throw ScriptExhausted("the program waits for input the test did not script");
+  }
+}
+
+std::string Headless::RowCp437(int row) const {
+  std::string text(kColumns, ' ');
+  for (int c = 1; c <= kColumns; ++c) text[c - 1] = static_cast<char>(CharAt(row, c));
+  return text;
+}
+
+std::string Headless::Row(int row) const { return Cp437ToUtf8(RowCp437(row)); }
+
+std::string Headless::Text(int row, int column, int length) const {
+  return Cp437ToUtf8(RowCp437(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length)));
+}
+
+std::uint8_t Headless::Char(int row, int column) const { return CharAt(row, column); }
+std::uint8_t Headless::Attr(int row, int column) const { return AttrAt(row, column); }
+
+std::string Headless::Screen() const {
+  std::string screen;
+  for (int r = 1; r <= ScreenRowsShown(); ++r) {
+    if (r > 1) screen += '\n';
+    screen += Row(r);
+  }
+  return screen;
+}
+
+Headless& HeadlessDevice() {
+  auto* headless = dynamic_cast<Headless*>(&CurrentDevice());
+  if (!headless) throw std::logic_error("the PC is not running on the headless device");
+  return *headless;
+}
+
+}  // namespace pc

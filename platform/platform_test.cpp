@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/halt.h"
+#include "platform/heap.h"
+#include "platform/keys.h"
+#include "platform/mouse_driver.h"
+#include "platform/video.h"
+#include "tests/support/pc_test.h"
+
+namespace {
+
+using PlatformTest = PcTest;
+
+TEST_F(PlatformTest, ExitHandlersRunNewestFirstAndMayChangeTheCode) {
+  std::vector<int> order;
+  pc::AddExitHandler([&] { order.push_back(1); });
+  pc::AddExitHandler([&] {
+    order.push_back(2);
+    pc::ExitCode() = 0;
+  });
+  pc::AddExitHandler([&] { order.push_back(3); });
+  EXPECT_EQ(pc::RunUntilHalt([] { pc::Halt(217); }), 0);
+  EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(pc::RunUntilHalt([] {}), -1);
+}
+
+TEST_F(PlatformTest, AHaltInsideAHandlerGoesOnWithTheNext) {
+  bool first_ran = false;
+  pc::AddExitHandler([&] { first_ran = true; });
+  pc::AddExitHandler([] { pc::Halt(5); });
+  EXPECT_EQ(pc::RunUntilHalt([] { pc::Halt(1); }), 5);
+  EXPECT_TRUE(first_ran);
+}
+
+TEST_F(PlatformTest, TickCounterWrapsAtMidnight) {
+  Boot({.start_ms = 24ull * 3600 * 1000 - 100});
+  EXPECT_GE(pc::Ticks(), pc::kTicksPerDay - 2);
+  pc::Delay(200);
+  EXPECT_LE(pc::Ticks(), 2u);
+}
+
+TEST_F(PlatformTest, WaitUntilADeadlineAcrossMidnightCostsOnlyVirtualTime) {
+  Boot({.start_ms = 24ull * 3600 * 1000 - 1000});
+  std::uint32_t deadline = (pc::Ticks() + 40) % pc::kTicksPerDay;
+  pc::WaitInputUntil(deadline);
+  EXPECT_EQ(pc::Ticks(), deadline);
+  pc::WaitInputUntil(deadline - 5);  // already passed: no wait
+  EXPECT_EQ(pc::Ticks(), deadline);
+}
+
+TEST_F(PlatformTest, ScriptedKeysArriveOneAtATimeAsTheProgramWaits) {
+  screen().Type("a");
+  screen().Key(pc::keys::F(5));
+  EXPECT_EQ(pc::KeysBuffered(), 0);
+  EXPECT_EQ(pc::ReadKey(), (pc::KeyWord{30, 'a'}));
+  EXPECT_EQ(pc::ReadKey(), (pc::KeyWord{63, 0}));
+  EXPECT_THROW(pc::ReadKey(), pc::ScriptExhausted);
+}
+
+TEST_F(PlatformTest, PauseHoldsTheNextStepBack) {
+  screen().Pause(5000);
+  screen().Type("x");
+  std::uint64_t before = screen().now_ms();
+  pc::ReadKey();
+  EXPECT_GE(screen().now_ms() - before, 5000u);
+}
+
+TEST_F(PlatformTest, MouseDriverReportsChangesToItsHandler) {
+  static std::vector<std::uint16_t> events;
+  events.clear();
+  ASSERT_EQ(pc::MouseReset(), 3);
+  pc::MouseSwapHandler([](std::uint16_t ev, std::uint16_t, std::uint16_t x, std::uint16_t y) {
+    events.push_back(ev);
+    EXPECT_EQ(x, 9 * 8);
+    EXPECT_EQ(y, 4 * 8);
+  }, 0x7F, nullptr, nullptr);
+  screen().Click(10, 5);
+  pc::WaitInput();
+  pc::WaitInput();
+  EXPECT_EQ(events, (std::vector<std::uint16_t>{0x03, 0x04}));
+}
+
+TEST_F(PlatformTest, ConsoleWrapsAndScrollsInsideItsWindow) {
+  pc::con::Window(10, 5, 14, 6);
+  pc::con::SetTextAttr(0x1E);
+  pc::con::Write("abcdefgh");
+  EXPECT_EQ(screen().Text(5, 10, 5), "abcde");
+  EXPECT_EQ(screen().Text(6, 10, 5), "fgh  ");
+  pc::con::WriteLn();
+  pc::con::Write("XY");
+  EXPECT_EQ(screen().Text(5, 10, 5), "fgh  ");
+  EXPECT_EQ(screen().Text(6, 10, 5), "XY   ");
+  EXPECT_EQ(screen().Attr(6, 10), 0x1E);
+  EXPECT_EQ(screen().Char(6, 15), ' ');
+  EXPECT_EQ(pc::con::WhereX(), 3);
+  EXPECT_EQ(pc::con::WhereY(), 2);
+}
+
+TEST_F(PlatformTest, HeapRefusesWhatDoesNotFit) {
+  pc::heap::SetSize(100);
+  pc::heap::Block a(60);
+  EXPECT_TRUE(a.Ok());
+  EXPECT_EQ(pc::heap::MaxAvail(), 40u);
+  pc::heap::Block b(41);
+  EXPECT_FALSE(b.Ok());
+  a = pc::heap::Block();
+  EXPECT_EQ(pc::heap::MaxAvail(), 100u);
+}
+
+TEST_F(PlatformTest, KeysForCharactersUseUsScanCodes) {
+  EXPECT_EQ(pc::keys::ForChar('Q'), (pc::KeyWord{16, 'Q'}));
+  EXPECT_EQ(pc::keys::ForChar('?'), (pc::KeyWord{53, '?'}));
+  EXPECT_EQ(pc::keys::ForChar('0'), (pc::KeyWord{11, '0'}));
+  EXPECT_EQ(pc::keys::Ctrl('w'), (pc::KeyWord{17, 23}));
+  EXPECT_EQ(pc::keys::Alt('x'), (pc::KeyWord{45, 0}));
+}
+
+TEST_F(PlatformTest, CountryComesFromTheLocaleVariables) {
+  struct Case {
+    std::vector<std::string> env;
+    int code;
+  };
+  for (const Case& c : std::vector<Case>{{{"LANG=de_DE.UTF-8"}, 49},
+                                         {{"LC_ALL=fr_CA.UTF-8", "LANG=de_DE"}, 2},
+                                         {{"LC_ALL=", "LC_CTYPE=ru_RU.UTF-8"}, 7},
+                                         {{"LANG=en_US.UTF-8"}, 0},
+                                         {{}, 0}}) {
+    Boot({}, {.environment = c.env, .use_process_environment = false});
+    EXPECT_EQ(pc::dos::CountryCode(), c.code) << (c.env.empty() ? "" : c.env[0]);
+  }
+}
+
+class FileTest : public PcTest {
+ protected:
+  void SetUp() override {
+    PcTest::SetUp();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("pc-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(dir_);
+    PcTest::TearDown();
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(FileTest, AtomicWriteReplacesTheTargetOfALink) {
+  std::ofstream(Path("real.cfg")) << "old";
+  std::filesystem::create_symlink("real.cfg", Path("link.cfg"));
+  ASSERT_EQ(pc::dos::WriteFileAtomic(Path("link.cfg"), "new!", 4), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.cfg")));
+  char buffer[4];
+  ASSERT_EQ(pc::dos::ReadFileExact(Path("real.cfg"), buffer, 4), 0);
+  EXPECT_EQ(std::string(buffer, 4), "new!");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
+}
+
+TEST_F(FileTest, ReadAndWriteFailuresGiveDosNumbers) {
+  char buffer[8];
+  EXPECT_EQ(pc::dos::ReadFileExact(Path("missing"), buffer, 8), 2);
+  std::ofstream(Path("short")) << "abc";
+  EXPECT_EQ(pc::dos::ReadFileExact(Path("short"), buffer, 8), 100);
+  EXPECT_EQ(pc::dos::FullPath(Path("x/../short")), Path("short"));
+  EXPECT_TRUE(pc::dos::FileExists(Path("short")));
+  EXPECT_FALSE(pc::dos::FileExists(dir_.string()));
+  if (::geteuid() != 0) {
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_EQ(pc::dos::WriteFileAtomic(Path("short"), "x", 1), 5);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "platform/video.h"
+
+#include <array>
+
+#include "platform/console.h"
+
+namespace pc {
+namespace {
+
+struct VideoAdapter {
+  std::array<std::uint8_t, kVideoRamBytes> ram{};
+  int mode = 3;
+  bool colour = true;
+  std::uint8_t rows_minus_one = 24;
+  std::uint16_t cursor_shape = 0x0607;
+  int cursor_row = 0;
+  int cursor_column = 0;
+  std::uint8_t border = 0;
+  std::uint64_t generation = 1;
+};
+
+VideoAdapter& Adapter() {
+  static VideoAdapter adapter;
+  return adapter;
+}
+
+void ClearRam() {
+  auto& ram = Adapter().ram;
+  for (std::size_t i = 0; i < ram.size(); i += 2) {
+    ram[i] = ' ';
+    ram[i + 1] = 0x07;
+  }
+}
+
+std::size_t CellOffset(int row, int column) {
+  return static_cast<std::size_t>((row - 1) * kRowBytes + (column - 1) * 2);
+}
+
+}  // namespace
+
+std::uint8_t* VideoRam() {
+  TouchVideo();
+  return Adapter().ram.data();
+}
+const std::uint8_t* VideoRamView() { return Adapter().ram.data(); }
+
+std::uint8_t CharAt(int row, int column) { return Adapter().ram.at(CellOffset(row, column)); }
+std::uint8_t AttrAt(int row, int column) { return Adapter().ram.at(CellOffset(row, column) + 1); }
+
+int VideoMode() { return Adapter().mode; }
+
+void SetVideoMode(int mode) {
+  VideoAdapter& a = Adapter();
+  // A colour adapter cannot show mode 7 and a monochrome display shows only 7.
+  a.mode = a.colour ? (mode == 7 ? 3 : mode) : 7;
+  a.rows_minus_one = 24;
+  a.cursor_shape = 0x0607;
+  a.cursor_row = a.cursor_column = 0;
+  ClearRam();
+  con::FitWindowToScreen();
+  TouchVideo();
+}
+
+void LoadFont8x8() {
+  Adapter().rows_minus_one = kMaxRows - 1;
+  con::FitWindowToScreen();
+  TouchVideo();
+}
+
+std::uint8_t BiosRowsMinusOne() { return Adapter().rows_minus_one; }
+void SetBiosRowsMinusOne(std::uint8_t value) { Adapter().rows_minus_one = value; }
+std::uint8_t BiosColumns() { return kColumns; }
+
+int ScreenRowsShown() {
+  int rows = BiosRowsMinusOne() + 1;
+  if (rows < 25) return 25;
+  return rows > kMaxRows ? kMaxRows : rows;
+}
+
+std::uint16_t CursorShape() { return Adapter().cursor_shape; }
+void SetCursorShape(std::uint16_t shape) {
+  Adapter().cursor_shape = shape;
+  TouchVideo();
+}
+bool CursorHidden() { return (CursorShape() & 0x2000) != 0; }
+
+int CursorRow() { return Adapter().cursor_row; }
+int CursorColumn() { return Adapter().cursor_column; }
+void SetCursorPosition(int row0, int column0) {
+  Adapter().cursor_row = row0;
+  Adapter().cursor_column = column0;
+  TouchVideo();
+}
+
+std::uint8_t DisplayCode() { return Adapter().colour ? 0x08 : 0x07; }
+bool EgaInfoAnswers() { return true; }
+void SetBorder(std::uint8_t colour) { Adapter().border = colour; }
+
+std::uint8_t KeyboardFlags96() { return 0x10; }
+
+std::uint64_t VideoGeneration() { return Adapter().generation; }
+void TouchVideo() { ++Adapter().generation; }
+
+void ResetVideo(bool colour) {
+  VideoAdapter& a = Adapter();
+  a.colour = colour;
+  a.border = 0;
+  SetVideoMode(colour ? 3 : 7);
+}
+
+}  // namespace pc
