@@ -1,0 +1,69 @@
+// Decodes the bytes a terminal sends into PC keyboard words and mouse
+// reports. Pure: bytes in, events out, no terminal needed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/bios.h"
+
+namespace pc {
+
+// Sequences that mean different keys on different terminals.
+enum class TerminalFlavour {
+  kXterm,   // xterm and its followers: function keys with ;N modifiers
+  kRxvt,    // rxvt: Shift-F1..F10 as 23~..34~, Ctrl/Shift as ^ and $ finals
+  kLinux,   // the Linux console: F1-F5 as ESC [ [ A..E, Shift-F1..F8 as 25~..34~
+};
+
+// Shift-flag bits (0040:0017) a sequence tells.
+constexpr std::uint8_t kShiftBit = 0x02, kCtrlBit = 0x04, kAltBit = 0x08;
+
+struct DecodedInput {
+  enum class Kind {
+    kNeedMore,  // the bytes so far begin a sequence; nothing consumed
+    kKey,       // `key` with `modifiers`
+    kMouse,     // `buttons` held (bit 0 left, 1 right, 2 middle) at `column`, `row`
+    kSkip,      // `consumed` bytes mean nothing to the PC (unknown or unmappable)
+  };
+  Kind kind = Kind::kNeedMore;
+  std::size_t consumed = 0;
+  KeyWord key;
+  std::uint8_t modifiers = 0;
+  std::uint16_t buttons = 0;
+  int column = 0, row = 0;  // 1-based cell
+};
+
+class KeyDecoder {
+ public:
+  struct Options {
+    TerminalFlavour flavour = TerminalFlavour::kXterm;
+    bool utf8 = true;  // false: bytes from 0x80 up are Latin-1 characters
+  };
+  KeyDecoder() = default;
+  explicit KeyDecoder(Options options) : options_(options) {}
+
+  // Decodes the first event at the front of `bytes` (not empty). `at_end`
+  // says no more bytes follow for now (the Esc delay has passed): an
+  // unfinished sequence then decodes as what it is so far (a lone ESC is
+  // the Esc key) instead of asking for more.
+  DecodedInput Decode(std::string_view bytes, bool at_end);
+
+  // Forgets the buttons held (the terminal stopped reporting the mouse).
+  void ResetMouse() { held_ = 0; }
+
+ private:
+  DecodedInput DecodeEscape(std::string_view bytes, bool at_end);
+  DecodedInput DecodeCsi(std::string_view bytes, bool at_end);
+  DecodedInput DecodeSs3(std::string_view bytes, bool at_end);
+  DecodedInput DecodeSgrMouse(std::string_view params, std::size_t consumed, bool press);
+  DecodedInput DecodeX10Mouse(std::string_view bytes, bool at_end);
+  DecodedInput DecodeText(std::string_view bytes, bool at_end);
+  DecodedInput MouseEvent(int code, bool press, int column, int row, std::size_t consumed);
+
+  Options options_;
+  std::uint16_t held_ = 0;
+};
+
+}  // namespace pc
