@@ -1,0 +1,33 @@
+// PICTURE templates: which character may stand at each position of a field,
+// the fixed characters shown in it, and the field's function letter.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "toolkit/forms/get_table.h"
+
+// The template characters that stand for a typed character; every other
+// template character is a literal.
+constexpr std::string_view PlaceholderChars = "!#9ALXYax";
+
+bool IsPlaceholder(char template_char);
+// True for A..Z, a..z and the code page 437 letters 0x80..0x9A, 0xA0..0xA7.
+bool IsLetter(char ch);
+
+// Attaches a picture to the last declared field of the current level.
+void PICTURE(std::string_view picture);
+
+// Whether position `index` (0-based) of the field's area is a template
+// literal. Fields with the function M show no literals.
+bool IsLiteralAt(const GetRecord& field, int index);
+// Decides whether `ch` may be typed at area position `index` (0-based) and
+// how it is stored; false when the field type or the template refuses it.
+bool AcceptChar(const GetRecord& field, int index, char ch, char* stored);
+// Puts every literal of the template back at its position in `text`.
+void PutLiterals(const GetRecord& field, String255& text);
+
+// The multiple-choice step of the Space bar: advances `choice` (0 on entry
+// to the field) and replaces `text` by the next choice cut or padded to the
+// field's area.
+void NextChoice(const GetRecord& field, int& choice, String255& text);
