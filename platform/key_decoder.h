@@ -55,8 +55,9 @@ class KeyDecoder {
 
  private:
   DecodedInput DecodeEscape(std::string_view bytes, bool at_end);
-  DecodedInput DecodeCsi(std::string_view bytes, bool at_end);
-  DecodedInput DecodeSs3(std::string_view bytes, bool at_end);
+  // `extra`: modifiers an ESC in front of the sequence adds (Alt).
+  DecodedInput DecodeCsi(std::string_view bytes, bool at_end, std::uint8_t extra);
+  DecodedInput DecodeSs3(std::string_view bytes, bool at_end, std::uint8_t extra);
   DecodedInput DecodeSgrMouse(std::string_view params, std::size_t consumed, bool press);
   DecodedInput DecodeX10Mouse(std::string_view bytes, bool at_end);
   DecodedInput DecodeText(std::string_view bytes, bool at_end);
