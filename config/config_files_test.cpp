@@ -1,0 +1,295 @@
+#include "config/config_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/test_directory.h"
+#include "platform/dos.h"
+#include "platform/halt.h"
+#include "tests/support/pc_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testdir::Placed;
+using testdir::ReadBytes;
+using testdir::RecordBytes;
+using testdir::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+// TOVE.CFG and ZUB.CFG as the byte tables lay them out, with the default
+// values except where a test passes others.
+Bytes EditorBytes(const std::string& file_name, const std::string& spell = "SS.EXE", std::uint16_t max_lines = 1024) {
+  Bytes bytes = RecordBytes(215, {{0, "TOVE Editor Configuration\n"},
+                                  {31, file_name},
+                                  {92, spell},
+                                  {135, ""},
+                                  {191, "No "},
+                                  {195, "No "},
+                                  {199, "Yes"},
+                                  {203, "Yes"},
+                                  {207, "No "},
+                                  {211, "Yes"}});
+  bytes[133] = static_cast<std::uint8_t>(max_lines & 0xFF);
+  bytes[134] = static_cast<std::uint8_t>(max_lines >> 8);
+  return bytes;
+}
+
+Bytes CommandBytes(const std::string& file_name, const std::string& item1 = "NONE") {
+  return RecordBytes(386, {{0, "ZUB Command Configuration\n"},
+                           {31, file_name},
+                           {92, ""},
+                           {133, "Not Defined!"},
+                           {174, ""},
+                           {215, "Not Defined!"},
+                           {256, ""},
+                           {297, "Not Defined!"},
+                           {338, item1},
+                           {354, "NONE"},
+                           {370, "NONE"}});
+}
+
+class ConfigFilesTest : public PcTest {
+ protected:
+  void SetUp() override {
+    PcTest::SetUp();
+    pc::dos::UnsetEnv("PATH");
+    InitConfigFiles();
+  }
+  std::string Cwd() const { return scratch_.root().string(); }
+  fs::path At(const std::string& name) const { return scratch_.root() / name; }
+  bool ScreenShows(const std::string& text) { return screen().Screen().find(text) != std::string::npos; }
+
+  testdir::Scratch scratch_;
+};
+
+TEST_F(ConfigFilesTest, CreatedFilesHoldTheDefaultBytes) {
+  WriteBytes(At("TOVE.CFG"), Bytes(500, 0xEE));  // replaced, not patched
+  CreateEditorConfig();
+  CreateCommandConfig();
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), EditorBytes(Cwd() + "/TOVE.CFG (New)"));
+  EXPECT_EQ(ReadBytes(At("ZUB.CFG")), CommandBytes(Cwd() + "/ZUB.CFG (New)"));
+  EXPECT_TRUE(Config.ConfigReread);
+  EXPECT_EQ(Config.ConfigPath, Cwd() + "/ZUB.CFG");
+  // Creating loads nothing: the next reading pass does.
+  EXPECT_EQ(Config.EditorSettings.SpellChecker, "");
+  EXPECT_EQ(Config.EditorFileName, "");
+}
+
+TEST_F(ConfigFilesTest, MaxLinesIsLittleEndianAtOffset133) {
+  Config.EditorSettings.MaxLines = 1024;
+  WriteEditorConfig();
+  Bytes bytes = ReadBytes(At("TOVE.CFG"));
+  ASSERT_EQ(bytes.size(), 215u);
+  EXPECT_EQ(bytes[133], 0x00);
+  EXPECT_EQ(bytes[134], 0x04);
+  Config.EditorSettings.MaxLines = -2;
+  WriteEditorConfig();
+  ReadEditorConfig();
+  EXPECT_EQ(Config.EditorSettings.MaxLines, -2);
+}
+
+TEST_F(ConfigFilesTest, ReadingCopiesEveryFieldAndCutsMenuItemsTo12) {
+  Bytes editor = EditorBytes("C:/OLD/TOVE.CFG", "/usr/bin/aspell", 16000);
+  editor[136] = 'W';  // EditorCommand "W"
+  editor[135] = 1;
+  WriteBytes(At("TOVE.CFG"), editor);
+  WriteBytes(At("ZUB.CFG"), CommandBytes("ZUB.CFG", "[L]ist Files 15"));
+  ReadEditorConfig();
+  ReadCommandConfig();
+  const EditorSettingsData& e = Config.EditorSettings;
+  EXPECT_EQ(Config.EditorFileName, "C:/OLD/TOVE.CFG");
+  EXPECT_EQ(e.SpellChecker, "/usr/bin/aspell");
+  EXPECT_EQ(e.MaxLines, 16000);
+  EXPECT_EQ(e.EditorCommand, "W");
+  EXPECT_EQ(e.WordWrap, "No ");
+  EXPECT_EQ(e.CreateBackups, "Yes");
+  EXPECT_EQ(e.RestoreScreen, "Yes");
+  EXPECT_EQ(Config.CommandFileName, "ZUB.CFG");
+  EXPECT_EQ(Config.CommandSettings.HelpLine2, "Not Defined!");
+  EXPECT_EQ(Config.CommandSettings.MenuItem1, "[L]ist Files");
+  EXPECT_FALSE(Config.ConfigReread);
+
+  WriteCommandConfig();
+  Bytes expected = CommandBytes(Cwd() + "/ZUB.CFG", "[L]ist Files");
+  EXPECT_EQ(ReadBytes(At("ZUB.CFG")), expected);
+}
+
+TEST_F(ConfigFilesTest, LengthBytesBeyondTheirFieldReadAsTheCapacity) {
+  Bytes editor = EditorBytes("x");
+  editor[92] = 0xFF;  // SpellChecker claims 255 characters in a 40-character field
+  for (int i = 0; i < 40; ++i) editor[93 + i] = static_cast<std::uint8_t>('a' + i % 26);
+  editor[211] = 9;  // RestoreScreen, the last field
+  WriteBytes(At("TOVE.CFG"), editor);
+  ReadEditorConfig();
+  EXPECT_EQ(Config.EditorSettings.SpellChecker.size(), 40u);
+  EXPECT_EQ(Config.EditorSettings.SpellChecker[39], 'n');
+  EXPECT_EQ(Config.EditorSettings.RestoreScreen, "Yes");
+}
+
+TEST_F(ConfigFilesTest, ALongerFileIsReadByItsFirstRecord) {
+  Bytes editor = EditorBytes("first");
+  editor.resize(600, 'z');
+  WriteBytes(At("TOVE.CFG"), editor);
+  ReadEditorConfig();
+  EXPECT_EQ(Config.EditorFileName, "first");
+}
+
+TEST_F(ConfigFilesTest, SearchOrderAndSpelling) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // relative to the scratch directory
+    std::string path;                // PATH, with @ for the scratch directory
+    std::string expected;            // the hit, with @; empty: not found
+  };
+  const Case cases[] = {
+      {"current directory first", {"TOVE.CFG", "a/TOVE.CFG"}, "@/a", "TOVE.CFG"},
+      {"PATH entries in order", {"a/TOVE.CFG", "b/TOVE.CFG"}, "@/x::@/b:@/a", "@/b/TOVE.CFG"},
+      {"a directory is no hit", {"TOVE.CFG/", "a/TOVE.CFG"}, "@/a", "@/a/TOVE.CFG"},
+      {"small letters count", {"a/tove.cfg"}, "@/a", "@/a/tove.cfg"},
+      {"exact spelling first", {"Tove.Cfg", "TOVE.CFG", "tove.cfg"}, "", "TOVE.CFG"},
+      {"mixed spellings: the first in name order", {"tove.cfg", "Tove.cfg"}, "", "Tove.cfg"},
+      {"a relative PATH entry", {"a/TOVE.CFG"}, "a", "a/TOVE.CFG"},
+      {"nowhere", {"a/ZUB.CFG"}, "@/a", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testdir::Scratch scratch;
+    for (const std::string& file : c.files) {
+      fs::path at = scratch.root() / file;
+      if (file.back() == '/') {
+        fs::create_directories(at);
+      } else {
+        fs::create_directories(at.parent_path());
+        WriteBytes(at, {1});
+      }
+    }
+    auto expand = [&](std::string text) {
+      for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, scratch.root().string());
+      return text;
+    };
+    pc::dos::SetEnv("PATH", expand(c.path));
+    auto hit = FindConfigFile("TOVE.CFG");
+    if (c.expected.empty()) {
+      EXPECT_FALSE(hit.has_value());
+    } else {
+      ASSERT_TRUE(hit.has_value());
+      EXPECT_EQ(*hit, expand(c.expected));
+    }
+  }
+}
+
+TEST_F(ConfigFilesTest, AFileAlongPathIsReadAndWrittenThere) {
+  fs::path bin = scratch_.Dir("bin");
+  WriteBytes(bin / "TOVE.CFG", EditorBytes("old name", "SP.EXE"));
+  pc::dos::SetEnv("PATH", "/nonexistent:" + bin.string());
+  ReadEditorConfig();
+  EXPECT_EQ(Config.ConfigPath, bin.string() + "/TOVE.CFG");
+  EXPECT_EQ(Config.EditorSettings.SpellChecker, "SP.EXE");
+  Config.EditorSettings.MaxLines = 300;
+  WriteEditorConfig();
+  EXPECT_FALSE(fs::exists(At("TOVE.CFG")));
+  EXPECT_EQ(ReadBytes(bin / "TOVE.CFG"), EditorBytes(bin.string() + "/TOVE.CFG", "SP.EXE", 300));
+}
+
+TEST_F(ConfigFilesTest, AMissingFileIsCreatedThenReadBackAndLosesItsMarkWhenSaved) {
+  ReadEditorConfig();
+  EXPECT_TRUE(Config.ConfigReread);
+  EXPECT_EQ(Config.EditorFileName, "");
+  Config.ConfigReread = false;
+  ReadEditorConfig();
+  EXPECT_FALSE(Config.ConfigReread);
+  EXPECT_EQ(Config.EditorFileName, Cwd() + "/TOVE.CFG (New)");
+  EXPECT_EQ(Config.EditorSettings.SpellChecker, "SS.EXE");
+  WriteEditorConfig();
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), EditorBytes(Cwd() + "/TOVE.CFG"));
+  EXPECT_EQ(Config.EditorFileName, Cwd() + "/TOVE.CFG (New)");  // writing does not update it
+}
+
+TEST_F(ConfigFilesTest, AFileDeletedMeanwhileIsWrittenUnderItsBareName) {
+  CreateCommandConfig();
+  ReadCommandConfig();
+  fs::remove(At("ZUB.CFG"));
+  WriteCommandConfig();
+  EXPECT_EQ(Config.ConfigPath, "ZUB.CFG");
+  EXPECT_EQ(ReadBytes(At("ZUB.CFG")), CommandBytes("ZUB.CFG"));
+}
+
+TEST_F(ConfigFilesTest, AFileFoundThroughALinkIsReplacedBehindTheLink) {
+  fs::path real = scratch_.Dir("real") / "tove-settings";
+  WriteBytes(real, EditorBytes("linked"));
+  fs::create_symlink(real, At("TOVE.CFG"));
+  ReadEditorConfig();
+  Config.EditorSettings.SpellChecker = "NEW.EXE";
+  WriteEditorConfig();
+  EXPECT_TRUE(fs::is_symlink(At("TOVE.CFG")));
+  EXPECT_EQ(ReadBytes(real), EditorBytes(Cwd() + "/TOVE.CFG", "NEW.EXE"));
+}
+
+TEST_F(ConfigFilesTest, FailedReadsEndWithTheirNumberAndLeaveTheNoticeStanding) {
+  struct Case {
+    const char* what;
+    bool (*protect)(const fs::path&);
+    int code;
+  };
+  const Case cases[] = {
+      {"short file", [](const fs::path&) { return true; }, 100},
+      {"read-only file", testdir::MakeReadOnly, 5},
+      {"unreadable file", testdir::MakeUnreadable, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testdir::Scratch scratch;
+    Bytes short_record = CommandBytes("ZUB.CFG");
+    short_record.resize(385);
+    fs::path file = scratch.root() / "ZUB.CFG";
+    WriteBytes(file, short_record);
+    if (!c.protect(file)) GTEST_SKIP() << "no way to protect a file here";
+    Bytes before = ReadBytes(file);
+    EXPECT_EQ(pc::RunUntilHalt(ReadCommandConfig), c.code);
+    EXPECT_TRUE(pc::RunErrorPending());
+    EXPECT_TRUE(ScreenShows("Reading Configuration: (ZUB)-> " + scratch.root().string() + "/ZUB.CFG"));
+    EXPECT_EQ(ReadBytes(file), before);
+    pc::ResetExitChain();
+  }
+}
+
+TEST_F(ConfigFilesTest, AFailedCreateEndsWithTheOpenErrorAndCreatesNothing) {
+  fs::path dir = scratch_.Dir("locked");
+  int expected = 5;
+  if (!testdir::MakeUnwritableDirectory(dir)) {
+    dir = testdir::kUncreatableEverywhere;
+    expected = 2;  // no such place for a new file
+  }
+  fs::current_path(dir);
+  EXPECT_EQ(pc::RunUntilHalt(CreateCommandConfig), expected);
+  EXPECT_TRUE(ScreenShows("Creating Default Configuration: (ZUB) ->" + dir.string() + "/ZUB.CFG"));
+  EXPECT_FALSE(fs::exists(dir / "ZUB.CFG"));
+  EXPECT_TRUE(fs::is_empty(dir) || dir == testdir::kUncreatableEverywhere);
+}
+
+TEST_F(ConfigFilesTest, AFailedWriteLeavesTheOldFileWhole) {
+  fs::path dir = scratch_.Dir("locked");
+  Bytes old = EditorBytes("old");
+  WriteBytes(dir / "TOVE.CFG", old);
+  fs::current_path(dir);
+  ReadEditorConfig();
+  Config.EditorSettings.MaxLines = 5;
+  if (testdir::MakeUnwritableDirectory(dir)) {
+    EXPECT_EQ(pc::RunUntilHalt(WriteEditorConfig), 5);
+    EXPECT_EQ(ReadBytes(dir / "TOVE.CFG"), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  } else {
+    // Permission bits do not stop this user: the file is a link into a
+    // place where nothing can be created beside its target.
+    fs::remove(dir / "TOVE.CFG");
+    fs::create_symlink(testdir::kReadOnlyEverywhere, dir / "TOVE.CFG");
+    EXPECT_NE(pc::RunUntilHalt(WriteEditorConfig), 0);
+    EXPECT_EQ(fs::read_symlink(dir / "TOVE.CFG"), testdir::kReadOnlyEverywhere);
+  }
+  EXPECT_TRUE(ScreenShows("Writing Configuration: (TOVE)-> " + dir.string() + "/TOVE.CFG"));
+}
+
+}  // namespace
