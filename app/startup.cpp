@@ -1,0 +1,147 @@
+#include "app/startup.h"
+
+#include <string>
+
+#include "app/layers.h"
+#include "app/main_loop.h"
+#include "config/config_files.h"
+#include "launcher/launcher.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/halt.h"
+#include "platform/video.h"
+#include "toolkit/forms/colors.h"
+#include "toolkit/forms/forms_init.h"
+#include "toolkit/screen/screen_library.h"
+#include "toolkit/screen/video_state.h"
+
+ProgramState Program;
+
+namespace {
+
+constexpr std::uint16_t kCursorOffShape = 0x2607;
+constexpr std::uint16_t kCursorOnShape = 0x0506;
+constexpr std::uint8_t kMonochromeMode = 7;
+constexpr unsigned kAbortPauseMs = 2000;
+
+void WaitForKey() {
+  while (!pc::PeekKey()) pc::WaitInput();
+}
+
+void ReportAbnormalEnd(int code) {
+  pc::con::Write("press key...");
+  WaitKeyAndDrain();
+  pc::con::ClrScr();
+  pc::con::WriteLn("An ERROR has occured!");
+  pc::con::WriteLn("Please write down the number shown, and notify the Author.");
+  pc::con::WriteLn("Also, please note what the program was doing");
+  pc::con::WriteLn("when the error occured. Thanks!");
+  pc::con::WriteLn("Error: " + std::to_string(code));
+  pc::con::WriteLn();
+  pc::con::WriteLn("Press any key to Exit...");
+  WaitForKey();  // the key stays in the buffer
+}
+
+void SetLauncherSettings() {
+  Launcher.UseEms = 1;
+  Launcher.UseXms = 1;
+  Launcher.EmsFirst = 1;
+  Launcher.QuietMemorySwap = 1;
+  Launcher.FloppySwapAllowed = 0;
+  Launcher.HideSwapFile = 1;
+  SetSwapMessages(0);
+}
+
+}  // namespace
+
+void TovecfgMain(const std::vector<std::string>& parameters) {
+  Program = ProgramState{};
+  // The runtime's screen layer notes the attribute the program found.
+  Program.StartTextAttr = pc::con::TextAttr();
+  InitSubsystems();
+  InitProgramState();
+  pc::AddExitHandler(ExitHandler);
+  SetLauncherSettings();
+  SetToolkitDefaults();
+  HandleCommandLine(parameters);
+  MainLoop();
+}
+
+void InitSubsystems() {
+  // Pending until their start-ups exist: the core services (direct output,
+  // error state, country, mouse, keyboard) come first.
+  ToolkitInit();
+  InitVideoState();
+  InitScreenLibrary();
+  InitPrinter();
+  InitDatabase();
+  // Pending until their start-ups exist: the dialogs and menus.
+  InitLauncher();
+}
+
+void InitProgramState() {
+  Program.FirstPass = true;
+  Program.EditorConfigChanged = false;
+  Program.CommandConfigChanged = false;
+  InitConfigFiles();
+  Program.StartDirectoryPath = pc::dos::CurrentDirectory();
+  Program.StartDirectory = Program.StartDirectoryPath;
+  std::string prompt = pc::dos::GetEnv("PROMPT").value_or("");
+  Program.ShellPrompt = "PROMPT=[TOVECFG] Type \"EXIT\" to Return!$_" + prompt;
+  // The child environment built from ShellPrompt comes with the Dos command.
+  Program.StartVideoMode = static_cast<std::uint16_t>(pc::VideoMode());
+}
+
+void SetToolkitDefaults() {
+  SetColors(0, 7, 15, 0);
+  // Pending until the dialogs and menus exist: SetDialogColors(11, 1, 15, 1),
+  // SetButtonColors(0, 3, 15, 4), SetPopupColors(0, 7, 15, 5).
+  SetActiveColor(0x74, 7);
+  // Pending: SetDialogTitle(8, 0xE4, " Information ").
+  EnableEscape();
+  SetConfirm();
+  // Pending: SetMenuTimeout(180).
+  Program.HelpLineRow = 25;
+  Program.BlankHelpLine = std::string(79, ' ');
+  // Pending: SideExitKeys off.
+}
+
+void HandleCommandLine(const std::vector<std::string>& parameters) {
+  if (parameters.empty()) return;
+  // The whole parameter: a Unix path may be longer than the 79 characters a
+  // shown text holds.
+  const std::string& parameter = parameters.front();
+  if (pc::dos::ChangeDirectory(parameter)) return;
+  if (parameter == "NEW" || parameter == "new") {
+    CreateEditorConfig();
+    CreateCommandConfig();
+    return;
+  }
+  pc::con::Write("\aInvalid Directory! - Aborting!");
+  pc::Delay(kAbortPauseMs);
+  pc::Halt(0);
+}
+
+void ExitHandler() {
+  if (pc::ExitCode() != 0) ReportAbnormalEnd(pc::ExitCode());
+  // No error line of the runtime's own, and the process always ends with 0.
+  pc::RunErrorPending() = false;
+  pc::ExitCode() = 0;
+  pc::con::SetTextAttr(Program.StartTextAttr);
+  pc::con::ClrScr();
+  if (Program.StartVideoMode != kMonochromeMode) pc::SetVideoMode(Program.StartVideoMode);
+  tovecfg::CursorOn();
+  // The handlers that joined the chain earlier run after this one returns.
+  pc::dos::ChangeDirectory(Program.StartDirectoryPath);
+}
+
+void WaitKeyAndDrain() {
+  WaitForKey();
+  while (pc::PeekKey()) pc::ReadKey();
+}
+
+namespace tovecfg {
+void CursorOff() { pc::SetCursorShape(kCursorOffShape); }
+void CursorOn() { pc::SetCursorShape(kCursorOnShape); }
+}  // namespace tovecfg
