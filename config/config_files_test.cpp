@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/test_directory.h"
+#include "config/test_files.h"
 #include "platform/dos.h"
 #include "platform/halt.h"
 #include "tests/support/pc_test.h"
@@ -13,43 +13,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testdir::Placed;
+using testdir::CommandBytes;
+using testdir::EditorBytes;
 using testdir::ReadBytes;
-using testdir::RecordBytes;
 using testdir::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
-
-// TOVE.CFG and ZUB.CFG as the byte tables lay them out, with the default
-// values except where a test passes others.
-Bytes EditorBytes(const std::string& file_name, const std::string& spell = "SS.EXE", std::uint16_t max_lines = 1024) {
-  Bytes bytes = RecordBytes(215, {{0, "TOVE Editor Configuration\n"},
-                                  {31, file_name},
-                                  {92, spell},
-                                  {135, ""},
-                                  {191, "No "},
-                                  {195, "No "},
-                                  {199, "Yes"},
-                                  {203, "Yes"},
-                                  {207, "No "},
-                                  {211, "Yes"}});
-  bytes[133] = static_cast<std::uint8_t>(max_lines & 0xFF);
-  bytes[134] = static_cast<std::uint8_t>(max_lines >> 8);
-  return bytes;
-}
-
-Bytes CommandBytes(const std::string& file_name, const std::string& item1 = "NONE") {
-  return RecordBytes(386, {{0, "ZUB Command Configuration\n"},
-                           {31, file_name},
-                           {92, ""},
-                           {133, "Not Defined!"},
-                           {174, ""},
-                           {215, "Not Defined!"},
-                           {256, ""},
-                           {297, "Not Defined!"},
-                           {338, item1},
-                           {354, "NONE"},
-                           {370, "NONE"}});
-}
 
 class ConfigFilesTest : public PcTest {
  protected:

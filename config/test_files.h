@@ -1,6 +1,7 @@
 // Test helpers for work on real files: a scratch directory that is the
-// current directory for one test, whole-file bytes, and protections that
-// hold even for a privileged user.
+// current directory for one test, whole-file bytes, both records as their
+// byte tables give them, and protections that hold even for a privileged
+// user.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,40 @@ inline std::vector<std::uint8_t> RecordBytes(std::size_t size, std::initializer_
     for (std::size_t i = 0; i < text.size(); ++i) bytes.at(offset + 1 + i) = static_cast<std::uint8_t>(text[i]);
   }
   return bytes;
+}
+
+// TOVE.CFG and ZUB.CFG transcribed from their byte tables (not made by the
+// program's own writer): the default values except where a test passes
+// others.
+inline std::vector<std::uint8_t> EditorBytes(const std::string& file_name, const std::string& spell = "SS.EXE",
+                                             std::uint16_t max_lines = 1024) {
+  std::vector<std::uint8_t> bytes = RecordBytes(215, {{0, "TOVE Editor Configuration\n"},
+                                                     {31, file_name},
+                                                     {92, spell},
+                                                     {135, ""},
+                                                     {191, "No "},
+                                                     {195, "No "},
+                                                     {199, "Yes"},
+                                                     {203, "Yes"},
+                                                     {207, "No "},
+                                                     {211, "Yes"}});
+  bytes[133] = static_cast<std::uint8_t>(max_lines & 0xFF);
+  bytes[134] = static_cast<std::uint8_t>(max_lines >> 8);
+  return bytes;
+}
+
+inline std::vector<std::uint8_t> CommandBytes(const std::string& file_name, const std::string& item1 = "NONE") {
+  return RecordBytes(386, {{0, "ZUB Command Configuration\n"},
+                           {31, file_name},
+                           {92, ""},
+                           {133, "Not Defined!"},
+                           {174, ""},
+                           {215, "Not Defined!"},
+                           {256, ""},
+                           {297, "Not Defined!"},
+                           {338, item1},
+                           {354, "NONE"},
+                           {370, "NONE"}});
 }
 
 // A fresh directory, current for the test's lifetime; the previous current

@@ -1,0 +1,263 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "config/config_files.h"
+#include "config/test_files.h"
+#include "launcher/launcher.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/halt.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testdir::CommandBytes;
+using testdir::EditorBytes;
+using testdir::ReadBytes;
+using testdir::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+// The headless PC that also keeps every distinct screen the program showed
+// while it waited, so a test can read what was cleared away before the end.
+class RecordingHeadless : public pc::Headless {
+ public:
+  using Headless::Headless;
+  void Present() override {
+    Headless::Present();
+    std::string now = Screen();
+    if (screens_.empty() || screens_.back() != now) screens_.push_back(now);
+  }
+  void Sleep(unsigned ms) override {
+    Present();
+    Headless::Sleep(ms);
+  }
+  const std::vector<std::string>& screens() const { return screens_; }
+
+ private:
+  std::vector<std::string> screens_;
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Boot({}); }
+  void TearDown() override { pc::Shutdown(); }
+  void Boot(const pc::Headless::Options& options) {
+    pc::Boot(std::make_unique<RecordingHeadless>(options));
+    pc::dos::UnsetEnv("PATH");
+  }
+  pc::Headless& device() { return pc::HeadlessDevice(); }
+  const std::vector<std::string>& screens() {
+    return dynamic_cast<RecordingHeadless&>(pc::HeadlessDevice()).screens();
+  }
+  // Runs the program to its end; the exit code it ended with.
+  int Run(const std::vector<std::string>& parameters) {
+    return pc::RunUntilHalt([&] { TovecfgMain(parameters); });
+  }
+  std::string Cwd() const { return scratch_.root().string(); }
+  fs::path At(const std::string& name) const { return scratch_.root() / name; }
+  bool Showed(const std::string& text) {
+    for (const auto& screen : screens())
+      if (screen.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  testdir::Scratch scratch_;
+};
+
+TEST_F(StartupTest, NewCreatesBothFilesHereOverwritingOldOnesAndReadsThemBack) {
+  WriteBytes(At("TOVE.CFG"), Bytes(215, 'x'));
+  WriteBytes(At("ZUB.CFG"), Bytes(900, 'y'));
+  device().Key(pc::keys::kEnter);
+  EXPECT_EQ(Run({"NEW"}), 0);
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), EditorBytes(Cwd() + "/TOVE.CFG (New)"));
+  EXPECT_EQ(ReadBytes(At("ZUB.CFG")), CommandBytes(Cwd() + "/ZUB.CFG (New)"));
+  EXPECT_EQ(Config.EditorFileName, Cwd() + "/TOVE.CFG (New)");
+  EXPECT_EQ(Config.CommandSettings.MenuItem3, "NONE");
+  EXPECT_FALSE(Program.FirstPass);
+}
+
+TEST_F(StartupTest, TheParameterNamesTheDirectoryToWorkIn) {
+  struct Case {
+    const char* parameter;
+    const char* directory;  // made before the run
+    const char* works_in;   // where the reading pass creates the files
+  };
+  const Case cases[] = {
+      {"NEW", "NEW", "NEW"},                // a directory named NEW wins over the word
+      {"new", "new", "new"},
+      {"sub/dir", "sub/dir", "sub/dir"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    testdir::Scratch scratch;
+    Bytes mine = EditorBytes("mine");
+    WriteBytes(scratch.root() / "TOVE.CFG", mine);
+    fs::create_directories(scratch.root() / c.directory);
+    device().Key(pc::keys::kEnter);
+    EXPECT_EQ(Run({c.parameter}), 0);
+    EXPECT_EQ(ReadBytes(scratch.root() / "TOVE.CFG"), mine);
+    EXPECT_FALSE(fs::exists(scratch.root() / "ZUB.CFG"));
+    fs::path there = scratch.root() / c.works_in;
+    EXPECT_EQ(Config.EditorFileName, there.string() + "/TOVE.CFG (New)");
+    EXPECT_EQ(ReadBytes(there / "ZUB.CFG"), CommandBytes(there.string() + "/ZUB.CFG (New)"));
+    // The exit handler went back to where the program started.
+    EXPECT_EQ(fs::current_path(), scratch.root());
+  }
+}
+
+TEST_F(StartupTest, AnyOtherParameterAbortsAndTouchesNothing) {
+  for (const char* parameter : {"New", "nEW", "missing-dir", ""}) {
+    SCOPED_TRACE(parameter);
+    testdir::Scratch scratch;
+    int bells = device().bells();
+    std::uint64_t start_ms = device().now_ms();
+    EXPECT_EQ(Run({parameter}), 0);
+    EXPECT_EQ(device().bells(), bells + 1);
+    EXPECT_GE(device().now_ms() - start_ms, 2000u);
+    EXPECT_TRUE(Showed("Invalid Directory! - Aborting!"));
+    EXPECT_TRUE(fs::is_empty(scratch.root()));
+  }
+}
+
+TEST_F(StartupTest, WithoutAParameterFilesAreFoundAlongPath) {
+  fs::path bin = scratch_.Dir("bin");
+  WriteBytes(bin / "TOVE.CFG", EditorBytes("from path", "SP.EXE"));
+  pc::dos::SetEnv("PATH", bin.string());
+  device().Key(pc::keys::kEnter);
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(Config.EditorSettings.SpellChecker, "SP.EXE");
+  EXPECT_FALSE(fs::exists(At("TOVE.CFG")));
+  EXPECT_EQ(Config.CommandFileName, Cwd() + "/ZUB.CFG (New)");
+}
+
+TEST_F(StartupTest, AFailedReadEndsWithTheTwoStageReportAndExitCodeZero) {
+  struct Case {
+    const char* what;
+    bool (*protect)(const fs::path&);
+    const char* error_line;
+  };
+  const Case cases[] = {
+      {"short file", [](const fs::path&) { return true; }, "Error: 100"},
+      {"read-only file", testdir::MakeReadOnly, "Error: 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testdir::Scratch scratch;
+    Bytes record = EditorBytes("x");
+    if (c.error_line == std::string("Error: 100")) record.resize(100);
+    WriteBytes(scratch.root() / "TOVE.CFG", record);
+    if (!c.protect(scratch.root() / "TOVE.CFG")) GTEST_SKIP() << "no way to protect a file here";
+    Bytes before = ReadBytes(scratch.root() / "TOVE.CFG");
+    pc::Boot(std::make_unique<RecordingHeadless>());
+    pc::dos::UnsetEnv("PATH");
+    // The pause keeps the second key out of the drain after "press key...".
+    device().Key(pc::keys::ForChar('a'));
+    device().Pause(1000);
+    device().Key(pc::keys::ForChar('b'));
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_TRUE(Showed("press key..."));
+    const std::vector<std::string> report = {
+        "An ERROR has occured!",
+        "Please write down the number shown, and notify the Author.",
+        "Also, please note what the program was doing",
+        "when the error occured. Thanks!",
+        c.error_line,
+        "",
+        "Press any key to Exit...",
+    };
+    bool found = false;
+    for (const auto& screen : screens()) {
+      std::vector<std::string> rows;
+      for (std::size_t start = 0, end; start <= screen.size(); start = end + 1) {
+        end = std::min(screen.find('\n', start), screen.size());
+        std::string row = screen.substr(start, end - start);
+        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+      }
+      if (std::equal(report.begin(), report.end(), rows.begin())) found = true;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(pc::KeysBuffered(), 1);  // the last key is left for whoever reads next
+    EXPECT_FALSE(pc::RunErrorPending());
+    EXPECT_EQ(ReadBytes(scratch.root() / "TOVE.CFG"), before);
+  }
+}
+
+TEST_F(StartupTest, TheExitHandlerRestoresTheStartModeUnlessItWasMonochrome) {
+  struct Case {
+    bool colour;
+    int rows_after;
+  };
+  for (const Case c : {Case{true, 25}, Case{false, 50}}) {
+    SCOPED_TRACE(c.colour ? "colour" : "monochrome");
+    Boot({.colour = c.colour});
+    pc::con::SetTextAttr(0x1E);
+    Program.StartVideoMode = static_cast<std::uint16_t>(pc::VideoMode());
+    Program.StartTextAttr = 0x07;
+    pc::LoadFont8x8();
+    pc::AddExitHandler(ExitHandler);
+    EXPECT_EQ(pc::RunUntilHalt([] { pc::Halt(0); }), 0);
+    EXPECT_EQ(pc::ScreenRowsShown(), c.rows_after);
+    EXPECT_EQ(pc::con::TextAttr(), 0x07);
+    EXPECT_EQ(pc::CursorShape(), 0x0506);
+    EXPECT_EQ(pc::AttrAt(10, 10), 0x07);
+  }
+}
+
+TEST_F(StartupTest, StartUpStateAndDefaults) {
+  struct Case {
+    const char* prompt;  // nullptr: not set
+    std::string expected;
+  };
+  const std::string banner = "PROMPT=[TOVECFG] Type \"EXIT\" to Return!$_";
+  const Case cases[] = {
+      {"$p$g", banner + "$p$g"},
+      {nullptr, banner},
+      {"", banner},
+  };
+  for (const Case& c : cases) {
+    if (c.prompt) pc::dos::SetEnv("PROMPT", c.prompt); else pc::dos::UnsetEnv("PROMPT");
+    InitProgramState();
+    EXPECT_EQ(Program.ShellPrompt, c.expected);
+  }
+  std::string long_prompt(300, 'p');
+  pc::dos::SetEnv("PROMPT", long_prompt);
+  InitProgramState();
+  EXPECT_EQ(Program.ShellPrompt, (banner + long_prompt).substr(0, 255));
+  EXPECT_EQ(Program.StartDirectory, Cwd().substr(0, 79));
+  EXPECT_EQ(Program.StartVideoMode, 3);
+  EXPECT_TRUE(Program.FirstPass);
+  EXPECT_FALSE(Config.ConfigReread);
+}
+
+TEST_F(StartupTest, WaitKeyAndDrainWaitsThenEmptiesTheBuffer) {
+  device().Pause(5000);
+  device().Key(pc::keys::ForChar('x'));
+  std::uint64_t start_ms = device().now_ms();
+  WaitKeyAndDrain();
+  EXPECT_GE(device().now_ms() - start_ms, 5000u);
+  EXPECT_EQ(pc::KeysBuffered(), 0);
+  for (char ch : std::string("abc")) device().TypeAhead(pc::keys::ForChar(static_cast<std::uint8_t>(ch)));
+  WaitKeyAndDrain();
+  EXPECT_EQ(pc::KeysBuffered(), 0);
+}
+
+TEST_F(StartupTest, TheProgramsCursorShapes) {
+  tovecfg::CursorOff();
+  EXPECT_EQ(pc::CursorShape(), 0x2607);
+  EXPECT_TRUE(pc::CursorHidden());
+  tovecfg::CursorOn();
+  EXPECT_EQ(pc::CursorShape(), 0x0506);
+}
+
+}  // namespace
