@@ -57,15 +57,32 @@ class RecordReader {
 // One field list per record serves both directions, so they cannot drift.
 template <typename Record, typename Visit>
 void EditorFields(Record& r, Visit&& visit) {
-  visit(r.Header), visit(r.FileName), visit(r.SpellChecker), visit(r.MaxLines), visit(r.EditorCommand);
-  visit(r.WordWrap), visit(r.AutoSave), visit(r.CreateBackups), visit(r.StatusBar), visit(r.DisplayRuler);
+  visit(r.Header);
+  visit(r.FileName);
+  visit(r.SpellChecker);
+  visit(r.MaxLines);
+  visit(r.EditorCommand);
+  visit(r.WordWrap);
+  visit(r.AutoSave);
+  visit(r.CreateBackups);
+  visit(r.StatusBar);
+  visit(r.DisplayRuler);
   visit(r.RestoreScreen);
 }
+
 template <typename Record, typename Visit>
 void CommandFields(Record& r, Visit&& visit) {
-  visit(r.Header), visit(r.FileName);
-  visit(r.Program1), visit(r.HelpLine1), visit(r.Program2), visit(r.HelpLine2), visit(r.Program3), visit(r.HelpLine3);
-  visit(r.MenuItem1), visit(r.MenuItem2), visit(r.MenuItem3);
+  visit(r.Header);
+  visit(r.FileName);
+  visit(r.Program1);
+  visit(r.HelpLine1);
+  visit(r.Program2);
+  visit(r.HelpLine2);
+  visit(r.Program3);
+  visit(r.HelpLine3);
+  visit(r.MenuItem1);
+  visit(r.MenuItem2);
+  visit(r.MenuItem3);
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
