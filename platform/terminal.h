@@ -15,11 +15,20 @@
 
 namespace pc {
 
+// Where the terminal is: its file descriptors and its type.
+struct TerminalOptions {
+  int in_fd = 0;
+  int out_fd = 1;
+  const char* term = nullptr;  // terminfo name; nullptr: $TERM
+};
+
 // Takes over the terminal (alternate screen, raw input, mouse reporting) and
 // installs the signal handlers that give it back. Returns nullptr, with a
 // message on stderr, when stdin or stdout is not a terminal or the terminal
 // cannot be used. The device's destructor restores the terminal.
+// Only one terminal device can be open at a time.
 std::unique_ptr<Device> MakeTerminalDevice();
+std::unique_ptr<Device> MakeTerminalDevice(const TerminalOptions& options);
 
 // Puts the terminal back the way the program found it (modes, mouse
 // reporting, cursor, colours, normal screen) using only async-signal-safe

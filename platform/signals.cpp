@@ -1,0 +1,112 @@
+#include "platform/signals.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+
+#include "platform/terminal.h"
+
+namespace pc {
+namespace {
+
+constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
+                                       SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+constexpr std::array kWakingSignals = {SIGWINCH, SIGCONT};
+constexpr int kSignalSlots = 65;
+
+// Read by the handlers; written only while they are not installed.
+struct SignalState {
+  std::array<struct sigaction, kSignalSlots> previous{};
+  std::array<bool, kSignalSlots> ours{};
+  std::atomic<int> wake_fd{-1};
+};
+
+SignalState& State() {
+  static SignalState state;
+  return state;
+}
+
+void Wake(int sig) {
+  int fd = State().wake_fd.load();
+  if (fd < 0) return;
+  unsigned char byte = static_cast<unsigned char>(sig);
+  [[maybe_unused]] ssize_t n = write(fd, &byte, 1);  // a full pipe already holds a wake-up
+}
+
+void OnEnding(int sig) {
+  RestoreTerminalNow();
+  // Hand the signal on: it is blocked while this handler runs, so it arrives
+  // under the previous disposition as soon as we return (a fault re-faults).
+  sigaction(sig, &State().previous[static_cast<std::size_t>(sig)], nullptr);
+  State().ours[static_cast<std::size_t>(sig)] = false;
+  raise(sig);
+}
+
+void OnWake(int sig) {
+  int saved = errno;
+  Wake(sig);
+  errno = saved;
+}
+
+void OnStop(int sig) {
+  int saved = errno;
+  RestoreTerminalNow();
+  struct sigaction ours {}, stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(sig, &stop, &ours);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);  // stops here until continued
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  sigaction(sig, &ours, nullptr);
+  Wake(SIGCONT);
+  errno = saved;
+}
+
+void Install(int sig, void (*handler)(int)) {
+  SignalState& s = State();
+  auto slot = static_cast<std::size_t>(sig);
+  struct sigaction previous {};
+  if (sigaction(sig, nullptr, &previous) != 0) return;
+  if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) return;
+  s.previous[slot] = previous;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  if (sigaction(sig, &action, nullptr) == 0) s.ours[slot] = true;
+}
+
+bool IsOurs(const struct sigaction& action) {
+  if (action.sa_flags & SA_SIGINFO) return false;
+  return action.sa_handler == OnEnding || action.sa_handler == OnWake || action.sa_handler == OnStop;
+}
+
+}  // namespace
+
+void InstallTerminalSignals(int wake_fd) {
+  State().wake_fd.store(wake_fd);
+  for (int sig : kEndingSignals) Install(sig, OnEnding);
+  for (int sig : kWakingSignals) Install(sig, OnWake);
+  Install(SIGTSTP, OnStop);
+}
+
+void RemoveTerminalSignals() {
+  SignalState& s = State();
+  for (int sig = 1; sig < kSignalSlots; ++sig) {
+    auto slot = static_cast<std::size_t>(sig);
+    if (!s.ours[slot]) continue;
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) == 0 && IsOurs(current)) sigaction(sig, &s.previous[slot], nullptr);
+    s.ours[slot] = false;
+  }
+  s.wake_fd.store(-1);
+}
+
+}  // namespace pc

@@ -1,0 +1,18 @@
+// Signal handling for the terminal device (private to platform/).
+#pragma once
+
+namespace pc {
+
+// Installs our handlers, keeping the previous ones; a signal that was being
+// ignored stays ignored. SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crashing
+// signals restore the terminal (RestoreTerminalNow) and then take their
+// previous course: the previous handler, or the default end with a core.
+// SIGTSTP restores the terminal and stops; SIGWINCH and SIGCONT (also after
+// such a stop) write their signal number as one byte to `wake_fd`, a
+// non-blocking pipe the device polls.
+void InstallTerminalSignals(int wake_fd);
+
+// Puts the previous handlers back, each only where ours is still installed.
+void RemoveTerminalSignals();
+
+}  // namespace pc
