@@ -133,9 +133,15 @@ void ParseRow(ScreenSource& screen, const std::string& rest, int line) {
   }
 }
 
+constexpr const char* kSettings[] = {"kind",   "rows",   "columns", "menu",
+                                     "select", "border", "bright",  "lines"};
+
+void RequireSettings(const ScreenSource& s, int line) {
+  for (const char* key : kSettings)
+    if (!s.settings.count(key)) Fail(line, s.name + ": setting \"" + key + "\" missing");
+}
+
 std::vector<ScreenSource> ReadSources(std::istream& in) {
-  static const char* const kSettings[] = {"kind", "rows",   "columns", "menu",
-                                          "select", "border", "bright", "lines"};
   std::vector<ScreenSource> screens;
   std::string text;
   for (int line = 1; std::getline(in, text); ++line) {
@@ -158,8 +164,7 @@ std::vector<ScreenSource> ReadSources(std::istream& in) {
     if (screens.empty()) Fail(line, "\"screen NAME\" must come first");
     ScreenSource& s = screens.back();
     if (word == "row") {
-      for (const char* key : kSettings)
-        if (!s.settings.count(key)) Fail(line, std::string("setting \"") + key + "\" must come before the rows");
+      RequireSettings(s, line);
       ParseRow(s, rest, line);
       continue;
     }
@@ -182,6 +187,7 @@ std::uint8_t Byte(const ScreenSource& s, const char* key, int base = 10) {
 }
 
 std::vector<std::uint8_t> PackScreen(const ScreenSource& s) {
+  RequireSettings(s, s.line);
   const Range rows = ParseRange(s.settings.at("rows"), s.line);
   const Range columns = ParseRange(s.settings.at("columns"), s.line);
   sqz::Type4Fields f;

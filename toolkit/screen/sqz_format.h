@@ -161,8 +161,13 @@ struct Coverage {
   bool exact = false;     // exactly `cells` cells, no token past a row end
   std::size_t bytes = 0;  // stream bytes the shape took
 };
-inline Coverage CheckStream(std::span<const std::uint8_t> stream, std::size_t cells,
-                            std::size_t row_width) {
+
+// Walks the tokens that cover the shape, calling put(first cell index, token)
+// for each, and stops at the first token that does not fit the stream, the
+// shape or its row.
+template <class Put>
+Coverage WalkStream(std::span<const std::uint8_t> stream, std::size_t cells,
+                    std::size_t row_width, Put&& put) {
   StreamReader reader(stream);
   std::size_t done = 0;
   Token token;
@@ -170,9 +175,15 @@ inline Coverage CheckStream(std::span<const std::uint8_t> stream, std::size_t ce
     if (!reader.Next(token)) return {false, reader.consumed()};
     const std::size_t row_left = row_width ? row_width - done % row_width : cells - done;
     if (token.count > row_left || token.count > cells - done) return {false, reader.consumed()};
+    put(done, token);
     done += token.count;
   }
   return {true, reader.consumed()};
+}
+
+inline Coverage CheckStream(std::span<const std::uint8_t> stream, std::size_t cells,
+                            std::size_t row_width) {
+  return WalkStream(stream, cells, row_width, [](std::size_t, const Token&) {});
 }
 
 // Appends the shortest coding of `cells` to `out`: a lone cell as its own
@@ -191,19 +202,20 @@ inline void EncodeCells(std::span<const std::uint16_t> cells, std::vector<std::u
       step[i] = Step::kSingle;
       take[i] = 1;
     }
+    // On a tie the plainer token wins: a lone cell, then a literal run.
+    for (std::size_t k = 1; k <= kMaxRun && i + k <= n; ++k) {
+      if (k + 1 + cost[i + k] < best) {
+        best = k + 1 + cost[i + k];
+        step[i] = Step::kLiteral;
+        take[i] = k;
+      }
+    }
     std::size_t same = 1;
     while (same < kMaxRun && i + same < n && cells[i + same] == cells[i]) ++same;
     for (std::size_t k = 1; k <= same; ++k) {
       if (2 + cost[i + k] < best) {
         best = 2 + cost[i + k];
         step[i] = Step::kRepeat;
-        take[i] = k;
-      }
-    }
-    for (std::size_t k = 1; k <= kMaxRun && i + k <= n; ++k) {
-      if (k + 1 + cost[i + k] < best) {
-        best = k + 1 + cost[i + k];
-        step[i] = Step::kLiteral;
         take[i] = k;
       }
     }
