@@ -348,6 +348,8 @@ void Terminal::SetUpInputModes() {
 
 void Terminal::SetUpColours() {
   if (!has_colors() || start_color() != OK) return;
+  // Pair 0 (the monochrome display, the margins) keeps the terminal's own colours.
+  use_default_colors();
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
     depth_ = ColourDepth::k16;
     for (short bg = 0; bg < 8; ++bg)

@@ -1,0 +1,257 @@
+// The terminal device on a real pseudo-terminal: bytes typed at the master
+// side must reach the PC as keys and mouse reports, and video memory must
+// reach the master side as the fewest bytes that show it.
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+#include "platform/mouse_driver.h"
+#include "platform/video.h"
+
+namespace {
+
+namespace keys = pc::keys;
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("TOVECFG_ESCDELAY", "0", 1);  // a lone ESC is taken at once
+    struct winsize size = {25, 80, 0, 0};
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+  }
+
+  void TearDown() override {
+    pc::Shutdown();
+    close(slave_);
+    close(master_);
+    unsetenv("TOVECFG_ESCDELAY");
+  }
+
+  void BootTerminal(const char* term = "xterm-256color") {
+    std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, term});
+    ASSERT_NE(device, nullptr);
+    pc::Boot(std::move(device));
+    pc::CurrentDevice().Present();
+    Output();
+  }
+
+  // What the device has written to the terminal since the last call.
+  std::string Output() {
+    std::string out;
+    char chunk[4096];
+    for (;;) {
+      struct pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) break;
+      ssize_t n = read(master_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      out.append(chunk, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+
+  void Type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+  // Lets the device take input until `keys` words are in the keyboard buffer.
+  std::vector<pc::KeyWord> KeysAfterTyping(std::string_view bytes, int keys) {
+    Type(bytes);
+    for (int round = 0; round < 50 && pc::KeysBuffered() < keys; ++round) pc::CurrentDevice().WaitInput(100);
+    std::vector<pc::KeyWord> got;
+    while (pc::KeysBuffered() > 0) got.push_back(pc::ReadKey());
+    return got;
+  }
+
+  void SetCell(int row, int column, std::uint8_t ch, std::uint8_t attr) {
+    std::uint8_t* ram = pc::VideoRam();
+    ram[(row - 1) * pc::kRowBytes + (column - 1) * 2] = ch;
+    ram[(row - 1) * pc::kRowBytes + (column - 1) * 2 + 1] = attr;
+  }
+
+  int master_ = -1, slave_ = -1;
+  struct termios before_ {};
+};
+
+// The keys that a cooked terminal would have turned into signals, flow
+// control or line editing arrive as the program's keys.
+TEST_F(TerminalTest, RawKeysReachTheKeyboardBuffer) {
+  BootTerminal();
+  std::vector<pc::KeyWord> want = {{30, 'a'},     keys::kEnter, {46, 3},  {31, 19},       {16, 17},
+                                   {44, 26},      {43, 0x1C},   keys::kBackspace, keys::kUp, keys::F(5),
+                                   keys::kEsc,    {0, 0x82}};
+  EXPECT_EQ(KeysAfterTyping("a\r\x03\x13\x11\x1a\x1c\x7f\x1b[A\x1b[15~\x1b\xc3\xa9", 12), want);
+}
+
+TEST_F(TerminalTest, ShiftFlagsFollowTheModifiers) {
+  BootTerminal();
+  EXPECT_EQ(KeysAfterTyping("\x1b[1;5C", 1), std::vector<pc::KeyWord>{keys::kCtrlRight});
+  EXPECT_EQ(pc::ShiftFlags() & 0x0F, 0x04);
+  EXPECT_EQ(KeysAfterTyping("x", 1), (std::vector<pc::KeyWord>{{45, 'x'}}));
+  EXPECT_EQ(pc::ShiftFlags() & 0x0F, 0x00);
+}
+
+// A paste longer than the keyboard buffer is held back, not dropped.
+TEST_F(TerminalTest, KeysBeyondAFullBufferWaitTheirTurn) {
+  BootTerminal();
+  std::string typed(20, 'z');
+  std::vector<pc::KeyWord> first = KeysAfterTyping(typed, 15);
+  EXPECT_EQ(first.size(), 15u);
+  std::vector<pc::KeyWord> rest = KeysAfterTyping("", 5);
+  EXPECT_EQ(rest.size(), 5u);
+}
+
+TEST_F(TerminalTest, MousePressAndReleaseArriveSeparately) {
+  BootTerminal();
+  ASSERT_TRUE(pc::CurrentDevice().HasMouse());
+  ASSERT_GT(pc::MouseReset(), 0);
+  std::uint16_t x = 0, y = 0, buttons = 0;
+  Type("\x1b[<0;10;5M");
+  pc::CurrentDevice().WaitInput(1000);
+  pc::MouseGetState(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 1);
+  EXPECT_EQ(x, 9 * 8);
+  EXPECT_EQ(y, 4 * 8);
+  Type("\x1b[<0;10;5m");
+  pc::CurrentDevice().WaitInput(1000);
+  pc::MouseGetState(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 0);
+}
+
+TEST_F(TerminalTest, StartTurnsOnButtonReportingInSgrForm) {
+  std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"});
+  ASSERT_NE(device, nullptr);
+  std::string out = Output();
+  EXPECT_NE(out.find("\x1b[?1002h"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?1006h"), std::string::npos);
+}
+
+// After the first full picture, one changed cell costs a few bytes and an
+// unchanged screen nothing at all.
+TEST_F(TerminalTest, PresentSendsOnlyWhatChanged) {
+  BootTerminal();
+  pc::CurrentDevice().Present();
+  EXPECT_EQ(Output(), "");
+  SetCell(10, 40, 0xC9, 0x1E);  // yellow ╔ on blue
+  pc::CurrentDevice().Present();
+  std::string out = Output();
+  EXPECT_NE(out.find("\xe2\x95\x94"), std::string::npos);
+  EXPECT_LT(out.size(), 64u) << testing::PrintToString(out);  // a full screen is thousands
+  pc::VideoRam();  // touched, but nothing differs
+  pc::CurrentDevice().Present();
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(TerminalTest, GlyphsAndColoursOfTheCodePage) {
+  BootTerminal();
+  struct Case {
+    std::uint8_t ch, attr;
+    const char* glyph;
+    const char* sgr;  // the parameter that must be set, or nullptr
+  };
+  for (const Case& c : std::vector<Case>{
+           {0x10, 0x07, "\xe2\x96\xba", nullptr},  // ►
+           {0x18, 0x07, "\xe2\x86\x91", nullptr},  // ↑
+           {0xFB, 0x07, "\xe2\x88\x9a", nullptr},  // √
+           {'A', 0x14, "A", "31"},  // red on blue: the PC's 4 and 1 swap
+           {'B', 0x14, "B", "44"},
+           {'C', 0x3E, "C", "93"},  // yellow is bright brown
+           {'D', 0x8F, "D", "5"},   // bit 7 blinks
+           {'E', 0x8F, "E", "40"},  // ... and never brightens the background
+       }) {
+    SetCell(3, 3, c.ch, c.attr);
+    pc::CurrentDevice().Present();
+    std::string out = Output();
+    EXPECT_NE(out.find(c.glyph), std::string::npos) << int(c.ch);
+    if (c.sgr) {
+      std::regex set(std::string(R"(\x1b\[([0-9]+;)*)") + c.sgr + "(;[0-9]+)*m");
+      EXPECT_TRUE(std::regex_search(out, set)) << c.ch << " " << testing::PrintToString(out);
+    }
+  }
+}
+
+TEST_F(TerminalTest, CursorFollowsTheBiosCursor) {
+  BootTerminal();
+  pc::SetCursorPosition(4, 9);
+  pc::CurrentDevice().Present();
+  std::string out = Output();
+  EXPECT_NE(out.find("\x1b[5;10H"), std::string::npos);
+  pc::SetCursorShape(0x0407);  // the insert block
+  pc::CurrentDevice().Present();
+  EXPECT_NE(Output().find("\x1b[1 q"), std::string::npos);
+  pc::SetCursorShape(0x0C0D);  // the low underline again
+  pc::CurrentDevice().Present();
+  EXPECT_NE(Output().find("\x1b[3 q"), std::string::npos);
+  pc::SetCursorShape(0x2607);  // hidden
+  pc::CurrentDevice().Present();
+  EXPECT_NE(Output().find("\x1b[?25l"), std::string::npos);
+}
+
+// Leaving gives back the terminal settings, the normal screen and the mouse.
+TEST_F(TerminalTest, ShutdownRestoresTheTerminal) {
+  BootTerminal();
+  struct termios during {};
+  tcgetattr(slave_, &during);
+  EXPECT_EQ(during.c_lflag & (ICANON | ISIG | ECHO), 0u);
+  EXPECT_EQ(during.c_iflag & (IXON | ICRNL), 0u);
+  pc::Shutdown();
+  std::string out = Output();
+  EXPECT_NE(out.find("\x1b[?1002l"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);
+  struct termios after {};
+  tcgetattr(slave_, &after);
+  EXPECT_EQ(after.c_lflag, before_.c_lflag);
+  EXPECT_EQ(after.c_iflag, before_.c_iflag);
+  EXPECT_EQ(after.c_oflag, before_.c_oflag);
+}
+
+TEST_F(TerminalTest, SuspendHandsBackAndResumeRedrawsEverything) {
+  BootTerminal();
+  SetCell(1, 1, 'Q', 0x07);
+  pc::CurrentDevice().Present();
+  Output();
+  pc::CurrentDevice().Suspend();
+  std::string away = Output();
+  EXPECT_NE(away.find("\x1b[?1006l"), std::string::npos);
+  struct termios during {};
+  tcgetattr(slave_, &during);
+  EXPECT_EQ(during.c_lflag, before_.c_lflag);
+  pc::CurrentDevice().Resume();
+  std::string back = Output();
+  EXPECT_NE(back.find("\x1b[?1006h"), std::string::npos);
+  EXPECT_NE(back.find('Q'), std::string::npos);
+}
+
+TEST_F(TerminalTest, OnlyOneTerminalAtATime) {
+  BootTerminal();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"}), nullptr);
+  testing::internal::GetCapturedStderr();
+}
+
+TEST_F(TerminalTest, NotATerminalIsRefused) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(pc::MakeTerminalDevice({pipe_fds[0], pipe_fds[1], "xterm-256color"}), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+}
+
+}  // namespace
