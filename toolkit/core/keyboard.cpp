@@ -1,0 +1,62 @@
+#include "toolkit/core/keyboard.h"
+
+#include "platform/bios.h"
+#include "toolkit/core/mouse.h"
+
+KeyboardState Keyboard;
+
+namespace {
+// The enhanced keyboard's grey keys carry this character with their scan code.
+constexpr std::uint8_t kGreyKeyPrefix = 0xE0;
+
+bool IsExtended(pc::KeyWord key) {
+  return key.ch == 0 || (key.ch == kGreyKeyPrefix && key.scan != 0);
+}
+}  // namespace
+
+void ResetKeyboardState() { Keyboard = KeyboardState{}; }
+
+bool KeyAvailable() { return Keyboard.ExtendedKeyPending || pc::PeekKey(); }
+
+std::uint8_t GetKey() {
+  while (!KeyAvailable()) pc::WaitInput();
+  if (Keyboard.ExtendedKeyPending) {
+    // The second half ends the pair whatever it is: a word of two zeros
+    // (Ctrl-Break) must not leave a half pending for ever.
+    Keyboard.ExtendedKeyPending = false;
+    return Keyboard.PendingScan;
+  }
+  const pc::KeyWord key = pc::ReadKey();
+  if (!IsExtended(key)) return key.ch;
+  Keyboard.ExtendedKeyPending = true;
+  Keyboard.PendingScan = key.scan;
+  return 0;
+}
+
+bool EventAvailable() {
+  // The report is interpreted first so a waiting click is never left behind a key.
+  const bool mouse_event = MouseEventPending();
+  return mouse_event || KeyAvailable();
+}
+
+void ReadEvent(InputEvent& event) {
+  for (;;) {
+    while (!EventAvailable()) pc::WaitInput();
+    if (MouseEventPending()) {
+      event = TakeMouseEvent();
+      return;
+    }
+    if (KeyAvailable()) break;
+  }
+  event.Kind = 1;
+  event.Shift = pc::ShiftFlags();
+  const std::uint8_t code = GetKey();
+  if (code != 0) {
+    event.Code = 0;
+    event.Char = code;
+  } else {
+    event.Code = GetKey();
+    event.Char = 0;
+  }
+  Mouse.Pending = InputEvent{};
+}

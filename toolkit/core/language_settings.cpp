@@ -1,0 +1,5 @@
+#include "toolkit/core/language_settings.h"
+
+LanguageSettings Language;
+
+void ResetLanguage() { Language = LanguageSettings{}; }
