@@ -28,6 +28,7 @@ struct VideoStateRecord {
   bool MultitaskerBuffer = false;  // library screens are announced to it
   bool EnhancedKeyboard = true;    // when false menus switch Num Lock off
   std::uint16_t SavedCursorShape = 0x0607;  // replaced by HideCursor
+  int StartMode = 3;  // the text mode the program started in
 };
 extern VideoStateRecord VideoState;
 
@@ -37,8 +38,9 @@ void InitVideoState();
 std::uint16_t DetectAdapter();
 // False in video mode 7 and for the monochrome adapters and displays.
 bool IsColorDisplay();
-// 25: the start-up text mode; any other non-zero value: the 8x8 font (50
-// lines here); 0: nothing. A hidden cursor stays hidden.
+// 25: the start-up text mode; any other non-zero value: the current mode
+// with the 8x8 font (50 lines here); 0: nothing. A cursor hidden after the
+// switch is hidden again through the BIOS.
 void SetLineMode(int lines);
 // 0x09 bright backgrounds, 0x29 blinking; a VGA keeps what it has.
 void SetBlinkMode(std::uint8_t value);

@@ -1,0 +1,42 @@
+#include "toolkit/forms/color_stack.h"
+
+#include "platform/console.h"
+#include "toolkit/core/errors.h"
+#include "toolkit/forms/colors.h"
+
+ColorStackState ColorStack;
+
+void ResetColorStack() {
+  // Unlinked one by one so a deep stack cannot exhaust the call stack.
+  while (ColorStack.ColorStackTop) {
+    ColorStack.ColorStackTop = std::move(ColorStack.ColorStackTop->Below);
+  }
+}
+
+void PushColors() {
+  if (pc::heap::MaxAvail() <= kColorSetBytes) {
+    RaiseError(217, "[PushColors]");
+    return;
+  }
+  auto entry = std::make_unique<ColorSet>();
+  entry->Charge = pc::heap::Block(kColorSetBytes);
+  entry->SayAttr = Colors.SayAttr;
+  entry->GetAttr = Colors.GetAttr;
+  entry->ActiveAttr = Colors.ActiveAttr;
+  entry->TextAttr = pc::con::TextAttr();
+  entry->Below = std::move(ColorStack.ColorStackTop);
+  ColorStack.ColorStackTop = std::move(entry);
+}
+
+void PopColors() {
+  if (!ColorStack.ColorStackTop) {
+    RaiseError(228, "Empty Colors Stack [PopColors]");
+    return;
+  }
+  std::unique_ptr<ColorSet> top = std::move(ColorStack.ColorStackTop);
+  Colors.SayAttr = top->SayAttr;
+  Colors.GetAttr = top->GetAttr;
+  Colors.ActiveAttr = top->ActiveAttr;
+  pc::con::SetTextAttr(top->TextAttr);
+  ColorStack.ColorStackTop = std::move(top->Below);
+}

@@ -1,0 +1,78 @@
+#include "toolkit/forms/forms_init.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/halt.h"
+#include "platform/heap.h"
+#include "platform/video.h"
+#include "tests/support/pc_test.h"
+#include "toolkit/core/errors.h"
+#include "toolkit/forms/colors.h"
+#include "toolkit/forms/get_table.h"
+#include "toolkit/forms/screen_memory.h"
+
+namespace {
+
+class FormsInitTest : public PcTest {
+ protected:
+  void SetUp() override {
+    PcTest::SetUp();
+    InitErrors();
+  }
+};
+
+TEST_F(FormsInitTest, ColourDisplay) {
+  SetActiveColor(0x74, 7);
+  ToolkitInit();
+  EXPECT_EQ(ScreenMem.VideoSegment, 0xB800);
+  EXPECT_FALSE(ScreenMem.SnowCheck);
+  EXPECT_EQ(Colors.OverwriteCursor, 0x0607);
+  EXPECT_EQ(Colors.InsertCursor, 0x0407);
+  EXPECT_EQ(Colors.ActiveAttr, 0);
+  EXPECT_FALSE(Colors.ShadowBufferOn);
+  EXPECT_EQ(FormsInit.StartCursorShape, 0x0607);
+  EXPECT_EQ(Gets.GetLevel, 1);
+}
+
+TEST_F(FormsInitTest, MonochromeDisplay) {
+  Boot({.colour = false});
+  InitErrors();
+  ToolkitInit();
+  EXPECT_EQ(ScreenMem.VideoSegment, 0xB000);
+  EXPECT_EQ(Colors.OverwriteCursor, 0x0C0D);
+  EXPECT_EQ(Colors.InsertCursor, 0x070D);
+  // The BIOS word reads 0x0607 for the monochrome underline.
+  EXPECT_EQ(FormsInit.StartCursorShape, 0x0C0D);
+}
+
+TEST_F(FormsInitTest, NeedsRoomForTheFirstGetTable) {
+  struct Case {
+    std::size_t free;
+    bool fails;
+  };
+  const Case cases[] = {{511, true}, {512, false}};
+  for (const Case& c : cases) {
+    pc::BootOptions options;
+    options.heap_bytes = c.free;
+    Boot({}, options);
+    InitErrors();
+    const int code = pc::RunUntilHalt(ToolkitInit);
+    if (c.fails) {
+      EXPECT_EQ(code, 217);
+      EXPECT_NE(screen().Screen().find("For GET table [SAYGET4]"), std::string::npos);
+    } else {
+      EXPECT_EQ(code, -1) << Errors.ErrorMessage.view();
+      EXPECT_EQ(pc::heap::MaxAvail(), 0u);
+    }
+  }
+}
+
+TEST_F(FormsInitTest, ProgramEndPutsTheStartCursorBack) {
+  pc::SetCursorShape(0x0507);
+  ToolkitInit();
+  CursorOff();
+  EXPECT_EQ(pc::RunUntilHalt([] { pc::Halt(0); }), 0);
+  EXPECT_EQ(pc::CursorShape(), 0x0507);
+}
+
+}  // namespace
