@@ -1,0 +1,978 @@
+#include "toolkit/forms/read_loop.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/video.h"
+#include "toolkit/core/direct_output.h"
+#include "toolkit/core/errors.h"
+#include "toolkit/core/keyboard.h"
+#include "toolkit/core/language_settings.h"
+#include "toolkit/core/mouse.h"
+#include "toolkit/forms/colors.h"
+#include "toolkit/forms/conversion.h"
+#include "toolkit/forms/picture.h"
+#include "toolkit/forms/screen_memory.h"
+#include "toolkit/forms/text_utils.h"
+
+ReadState Reads;
+
+void ResetReadState() { Reads = ReadState{}; }
+
+namespace {
+
+// Mouse zone of the whole screen, for the right button.
+constexpr std::int16_t kScreenZone = static_cast<std::int16_t>(0x8001);
+
+// Edit codes of the READ (control characters, as the keys translate).
+enum EditCode : int {
+  kCtrlA = 1, kCtrlB = 2, kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlF = 6, kCtrlG = 7,
+  kBackspace = 8, kTab = 9, kCtrlJ = 10, kCtrlK = 11, kCtrlL = 12, kEnter = 13,
+  kCtrlN = 14, kCtrlO = 15, kCtrlP = 16, kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19,
+  kCtrlT = 20, kCtrlU = 21, kCtrlV = 22, kCtrlW = 23, kCtrlX = 24, kCtrlY = 25,
+  kCtrlZ = 26, kEsc = 27, kSpace = 32,
+};
+
+// What follows a key, a click or a step of the field's editing.
+enum class Next { kWait, kAfterKey, kChecks, kEndRequest, kStore };
+
+// The edit code of an extended key; 0 for keys the READ ignores.
+int TranslateScan(int scan) {
+  switch (scan) {
+    case 15:
+    case 72:
+      return kCtrlE;
+    case 77:
+      return kCtrlD;
+    case 80:
+      return kCtrlX;
+    case 75:
+      return kCtrlS;
+    case 82:
+      return kCtrlV;
+    case 83:
+      return kCtrlG;
+    case 71:
+      return kCtrlK;
+    case 79:
+      return kCtrlO;
+    case 73:
+      return kCtrlP;
+    case 81:
+      return kCtrlN;
+    case 117:
+      return kCtrlW;
+    case 115:
+      return kCtrlZ;
+    case 116:
+      return kCtrlB;
+    case 119:
+      return kCtrlL;
+    default:
+      return scan >= kFirstHotKeyScan && scan <= kLastHotKeyScan ? scan : 0;
+  }
+}
+
+// LastKey for an extended key: End, PgDn and PgUp stay apart from the
+// control characters they translate to.
+int LastKeyOfScan(int scan, int code) {
+  switch (scan) {
+    case 79:
+      return 240;
+    case 81:
+      return 241;
+    case 73:
+      return 242;
+    default:
+      return code;
+  }
+}
+
+bool IsTerminateKey(int code) {
+  return code >= 0 && code < 256 && Reads.TerminateKeys.test(static_cast<std::size_t>(code));
+}
+
+// A terminate key ends the READ without checking the field.
+Next EndByTerminateKey() {
+  Reads.EndReadRequest = true;
+  return Next::kEndRequest;
+}
+
+bool IsNumericType(int type) {
+  return type == kByteField || type == kRealField || type == kWordField ||
+         type == kIntegerField || type == kShortIntField || type == kLongIntField;
+}
+
+bool IsWordChar(char ch) { return IsLetter(ch) || (ch >= '0' && ch <= '9'); }
+
+void Beep() { ErrorBeep(); }
+
+// The state of one READ, and of the field it is editing.
+struct ReadContext {
+  int count = 0;
+  int current = 0;
+  int entered = 0;
+  int click_col = 0;  // pending click column for the next field, 0 = none
+  String255 EditBuffer;
+  GetRecord* field = nullptr;
+
+  int cursor = 0;
+  bool first_key = false;
+  bool typed = false;
+  bool stopped_at_end = false;
+  bool leave = false;
+  bool ok = false;
+  bool exit_save = false;
+  int choice = 0;
+  int prev_key = 0;
+};
+
+ReadContext* active_read = nullptr;
+
+// Makes a nested READ the active one for as long as it runs.
+class ActiveReadScope {
+ public:
+  explicit ActiveReadScope(ReadContext* ctx) : outer_(active_read) { active_read = ctx; }
+  ~ActiveReadScope() { active_read = outer_; }
+  ActiveReadScope(const ActiveReadScope&) = delete;
+  ActiveReadScope& operator=(const ActiveReadScope&) = delete;
+
+ private:
+  ReadContext* outer_;
+};
+
+// --- the field being edited
+
+class FieldEditor {
+ public:
+  explicit FieldEditor(ReadContext& ctx) : c_(ctx), f_(*ctx.field) {}
+
+  void Edit();
+
+ private:
+  // Positions along the field's row, FirstCol..LastCol.
+  int First() const { return f_.FirstCol; }
+  int Last() const { return f_.LastCol; }
+  bool Inside(int pos) const { return pos >= First() && pos <= Last(); }
+  // The edit text is as long as the declared width, and never shorter than
+  // the area the template gives the field, so every position has a character.
+  std::size_t EditLength() const {
+    return static_cast<std::size_t>(std::max<int>(f_.Width, std::max(f_.AreaWidth(), 0)));
+  }
+  bool HasPictureText() const { return f_.HasPicture() && !f_.Picture.empty(); }
+  bool IsChoice() const { return f_.PicFunction == 'M'; }
+  bool Literal(int pos) const { return Inside(pos) && IsLiteralAt(f_, pos - First()); }
+  char At(int pos) const {
+    const std::string_view text = c_.EditBuffer.view();
+    const int index = pos - First();
+    return index >= 0 && static_cast<std::size_t>(index) < text.size()
+               ? text[static_cast<std::size_t>(index)]
+               : ' ';
+  }
+  std::string Text() const { return c_.EditBuffer.str(); }
+  void SetText(std::string text) {
+    text.resize(EditLength(), ' ');
+    c_.EditBuffer = text;
+  }
+  void SetAt(int pos, char ch) {
+    std::string text = Text();
+    text[static_cast<std::size_t>(pos - First())] = ch;
+    SetText(std::move(text));
+  }
+  bool AllBlank() const { return TrimRight(c_.EditBuffer.view()).empty(); }
+  std::uint8_t DrawAttr() const {
+    return Colors.ActiveAttr != 0 ? Colors.ActiveAttr : f_.GetColor;
+  }
+
+  void Draw() const;
+  void LoadAndDraw();
+  void PlaceCursor() const;
+  int SegmentEnd(int pos) const;
+  void DeleteAtCursor();
+  void PutTemplateLiterals();
+
+  bool Enter();
+  Next WaitPass();
+  Next HandleMouse(const InputEvent& event);
+  Next HandleKey(std::uint8_t ch, std::uint8_t scan);
+  Next Act(int code, bool extended, std::uint8_t ch);
+  Next AfterKey(std::uint8_t ch, bool extended, int key_col);
+  Next Checks();
+  Next EndOrJump();
+  void Refuse();
+  void Store();
+
+  void EnterChar(char ch);
+  void MoveLeft();
+  void MoveRight();
+  void MoveToEnd();
+  void WordRight();
+  void WordLeft();
+  void DeleteWord();
+  Next HotKey(int code);
+  bool DropRealKey(std::uint8_t ch) const;
+  void DecimalPointRule();
+  void EnterRule(int key_col);
+  bool RequiredOk();
+  bool RangeOk() const;
+  void ShowRangeMessage() const;
+
+  ReadContext& c_;
+  GetRecord& f_;
+};
+
+void FieldEditor::Draw() const {
+  std::string shown = Text();
+  if (f_.FieldType == kPasswordField) {
+    const std::size_t used = TrimRight(shown).size();
+    for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = i < used ? '*' : ' ';
+  }
+  const pc::con::Rect window = pc::con::WindowRect();
+  WriteCells(shown, window.top + f_.Row, window.left + First(), DrawAttr());
+  RefreshShadowBuffer();
+}
+
+void FieldEditor::LoadAndDraw() {
+  SetText(EditText(f_));
+  Draw();
+}
+
+// A field longer than its row goes on at the start of the next rows.
+void FieldEditor::PlaceCursor() const {
+  const pc::con::Rect window = pc::con::WindowRect();
+  const int column0 = window.left + c_.cursor - 1;
+  const int row0 = window.top + f_.Row - 1 + std::max(column0, 0) / pc::kColumns;
+  pc::SetCursorPosition(row0, std::max(column0, 0) % pc::kColumns);
+}
+
+// The last position a delete or insert at `pos` may shift: just before the
+// next literal to the right, else LastCol. Literals never move.
+int FieldEditor::SegmentEnd(int pos) const {
+  for (int p = pos + 1; p <= Last(); ++p) {
+    if (Literal(p)) return p - 1;
+  }
+  return Last();
+}
+
+void FieldEditor::DeleteAtCursor() {
+  if (!Inside(c_.cursor) || Literal(c_.cursor)) return;
+  std::string text = Text();
+  const auto from = static_cast<std::size_t>(c_.cursor - First());
+  const auto end = static_cast<std::size_t>(SegmentEnd(c_.cursor) - First());
+  text.erase(from, 1);
+  text.insert(end, 1, ' ');
+  SetText(std::move(text));
+  Draw();
+}
+
+void FieldEditor::PutTemplateLiterals() {
+  if (!IsChoice()) PutLiterals(f_, c_.EditBuffer);
+}
+
+// Entering the field. False when the field is left at once (a WhenProc
+// asked to end the READ or to jump elsewhere).
+bool FieldEditor::Enter() {
+  LoadAndDraw();
+  Gets.CurrentEditBuffer = &c_.EditBuffer;
+  c_.cursor = First();
+  if (c_.click_col != 0 && !AllBlank()) c_.cursor = c_.click_col;
+  c_.click_col = 0;
+  c_.leave = false;
+  Reads.JumpRequest = false;
+  Gets.CurrentGetNumber = f_.GetNumber;
+  if (f_.WhenProc) {
+    const GetProc proc = f_.WhenProc;
+    RunFieldProc(proc);
+    if (Reads.EndReadRequest) {
+      c_.current = c_.count + 1;
+      Reads.ReadResult = -1;
+      return false;
+    }
+    if (Reads.JumpRequest) {
+      c_.cursor = Last() + 1;
+      if (Gets.SGNextField == 0) {
+        Gets.SGNextField = Reads.LastKey == kCtrlE ? c_.current - 1 : c_.current + 1;
+      }
+      if (Gets.SGNextField > c_.count) Gets.SGNextField = 0;
+      return false;
+    }
+    LoadAndDraw();
+  }
+  c_.typed = false;
+  c_.first_key = true;
+  if (f_.PicFunction == 'E') MoveToEnd();
+  c_.stopped_at_end = false;
+  c_.prev_key = 0;
+  c_.exit_save = false;
+  c_.choice = 0;
+  return true;
+}
+
+void FieldEditor::Edit() {
+  if (!Enter()) {
+    Store();
+    return;
+  }
+  Next next = Next::kWait;
+  while (next != Next::kStore) {
+    next = WaitPass();
+    if (next == Next::kChecks) next = Checks();
+    if (next == Next::kEndRequest) next = EndOrJump();
+  }
+  Store();
+}
+
+Next FieldEditor::WaitPass() {
+  if (HasPictureText() && !IsChoice()) {
+    while (Literal(c_.cursor) && c_.cursor < Last()) ++c_.cursor;
+  }
+  PlaceCursor();
+  Gets.CurrentGetNumber = f_.GetNumber;
+  InputEvent event{};
+  ReadEvent(event);
+  if (event.Kind == 2) return HandleMouse(event);
+  return HandleKey(event.Char, event.Code);
+}
+
+Next FieldEditor::HandleMouse(const InputEvent& event) {
+  const int zone_field = -event.ZoneId;
+  const int column = event.WindowCol;
+  if (zone_field == c_.current && event.DoubleClick != 0) return Next::kWait;
+  if (event.Buttons == kLeftReleased && zone_field >= 1 && zone_field <= c_.count &&
+      zone_field != c_.current) {
+    const GetRecord* target = GetField(zone_field);
+    Gets.SGNextField = zone_field;
+    c_.click_col = column >= target->FirstCol && column <= target->LastCol ? column
+                                                                           : target->FirstCol;
+    Reads.JumpRequest = true;
+    c_.leave = true;
+    return Next::kChecks;
+  }
+  if (event.Buttons == kRightReleased && event.ZoneId == kScreenZone) {
+    return HandleKey(kEsc, 1);
+  }
+  c_.cursor = Inside(column) ? column : First();
+  c_.first_key = false;
+  return Next::kWait;
+}
+
+// In a real field a decimal separator or a minus sign where it cannot stand
+// is dropped before anything else sees it.
+bool FieldEditor::DropRealKey(std::uint8_t ch) const {
+  const std::string_view picture = HasPictureText() ? f_.Picture.view() : std::string_view{};
+  const std::size_t point = picture.find(Language.DecimalChar);
+  const int offset = c_.cursor - First();
+  if (static_cast<char>(ch) == Language.DecimalChar) {
+    return f_.Decimals == 0 ||
+           (point != std::string_view::npos && offset > static_cast<int>(point) + 1);
+  }
+  if (ch == '-') {
+    if (point != std::string_view::npos && offset + 1 > static_cast<int>(point) + 1) return true;
+    const std::size_t minus = c_.EditBuffer.view().find('-');
+    const int minus_pos = minus == std::string_view::npos ? 0 : static_cast<int>(minus) + 1;
+    return offset > minus_pos;
+  }
+  return false;
+}
+
+Next FieldEditor::HandleKey(std::uint8_t ch, std::uint8_t scan) {
+  Reads.LastKey = ch;
+  if (IsTerminateKey(ch)) return EndByTerminateKey();
+  const bool extended = ch == 0;
+  int code = ch == kTab ? static_cast<int>(kCtrlX) : ch;
+  if (f_.FieldType == kRealField && !extended && DropRealKey(ch)) return Next::kWait;
+  if (extended) {
+    if (scan < 128 && IsTerminateKey(scan + 128)) {
+      Reads.LastKey = static_cast<std::uint8_t>(scan + 128);
+      return EndByTerminateKey();
+    }
+    code = TranslateScan(scan);
+    Reads.LastKey = static_cast<std::uint8_t>(LastKeyOfScan(scan, code));
+  }
+  if (IsTerminateKey(code)) return EndByTerminateKey();
+  if (IsChoice() && !extended) {
+    if (code == kSpace) {
+      NextChoice(f_, c_.choice, c_.EditBuffer);
+      SetText(Text());
+      Draw();
+      return Next::kWait;
+    }
+    static constexpr int kPassed[] = {kCtrlE, kEnter, kCtrlN, kCtrlP, kCtrlW, kCtrlX, kEsc};
+    if (std::find(std::begin(kPassed), std::end(kPassed), code) == std::end(kPassed)) {
+      return Next::kWait;
+    }
+  }
+  const int key_col = c_.cursor;
+  const Next next = Act(code, extended, ch);
+  if (next != Next::kAfterKey) return next;
+  return AfterKey(ch, extended, key_col);
+}
+
+Next FieldEditor::Act(int code, bool extended, std::uint8_t ch) {
+  const bool say_only = f_.FieldType == kSayOnlyField;
+  if (extended && code >= kFirstHotKeyScan && code <= kLastHotKeyScan) return HotKey(code);
+  switch (code) {
+    case kBackspace:
+      if (c_.cursor > First()) {
+        --c_.cursor;
+        while (c_.cursor > First() && Literal(c_.cursor)) --c_.cursor;
+        if (!say_only) DeleteAtCursor();
+      }
+      break;
+    case kCtrlS:
+      MoveLeft();
+      break;
+    case kCtrlD:
+      MoveRight();
+      break;
+    case kCtrlE:
+      c_.cursor = First() - 1;
+      if (c_.current == 1) Reads.ReadResult = -2;
+      break;
+    case kCtrlX:
+    case kEnter:
+    case kCtrlJ:
+      c_.cursor = Last() + 1;
+      break;
+    case kCtrlK:
+      c_.cursor = First();
+      break;
+    case kCtrlO:
+      MoveToEnd();
+      break;
+    case kCtrlR:
+      c_.current = 2;
+      c_.cursor = First() - 1;
+      c_.leave = true;
+      break;
+    case kCtrlC:
+      c_.current = c_.count - 1;
+      c_.cursor = Last() + 1;
+      c_.leave = true;
+      break;
+    case kCtrlW:
+    case kCtrlN:
+    case kCtrlP:
+      c_.exit_save = true;
+      c_.leave = true;
+      c_.current = c_.count + 1;
+      Reads.ReadResult = code == kCtrlW ? 0 : code == kCtrlN ? -1 : -2;
+      break;
+    case kCtrlQ:
+      c_.current = c_.count + 1;
+      Reads.ReadResult = 1;
+      return Next::kStore;
+    case kEsc:
+      if (!Colors.EscapeEnabled) break;
+      c_.current = c_.count + 1;
+      Reads.ReadResult = 2;
+      return Next::kStore;
+    case kCtrlG:
+      if (!say_only) DeleteAtCursor();
+      break;
+    case kCtrlY:
+      if (!say_only && Inside(c_.cursor)) {
+        std::string text = Text();
+        std::fill(text.begin() + (c_.cursor - First()), text.begin() + (Last() - First() + 1), ' ');
+        SetText(std::move(text));
+        PutTemplateLiterals();
+        Draw();
+      }
+      break;
+    case kCtrlT:
+      if (!say_only) DeleteWord();
+      break;
+    case kCtrlV:
+      Colors.InsertMode = !Colors.InsertMode;
+      EditCursor();
+      break;
+    case kCtrlU:
+      LoadAndDraw();
+      c_.cursor = First();
+      break;
+    case kCtrlF:
+      if (!say_only) WordRight();
+      break;
+    case kCtrlA:
+      if (!say_only) WordLeft();
+      break;
+    case 0:
+    case kCtrlB:
+    case kCtrlL:
+    case kCtrlZ:
+      break;
+    default:
+      if (!say_only) EnterChar(static_cast<char>(ch));
+      break;
+  }
+  return Next::kAfterKey;
+}
+
+void FieldEditor::MoveLeft() {
+  --c_.cursor;
+  while (c_.cursor >= First() && Literal(c_.cursor)) --c_.cursor;
+  if (c_.cursor < First() && c_.current == 1) Reads.ReadResult = -2;
+}
+
+void FieldEditor::MoveRight() {
+  ++c_.cursor;
+  while (c_.cursor <= Last() && Literal(c_.cursor)) ++c_.cursor;
+}
+
+// End of the text; a blank field puts the cursor on its first position.
+// The cursor stays in the field even when its first position is a literal.
+void FieldEditor::MoveToEnd() {
+  c_.cursor = Last();
+  while (c_.cursor > First() && At(c_.cursor - 1) == ' ') --c_.cursor;
+  if (HasPictureText()) {
+    while (c_.cursor > First() && Literal(c_.cursor)) --c_.cursor;
+  }
+}
+
+void FieldEditor::WordRight() {
+  if (c_.cursor == Last()) return;
+  const int n = Last() - First() + 1;
+  int k = c_.cursor - First() + 1;
+  const auto char_at = [&](int index) { return At(First() + index - 1); };
+  while (k <= n && char_at(k) != ' ') ++k;
+  while (k <= n && char_at(k) == ' ') ++k;
+  c_.cursor = k <= n ? First() + k - 1 : Last();
+  if (At(c_.cursor) == ' ') {
+    const std::size_t used = TrimRight(Text().substr(0, static_cast<std::size_t>(std::max(n, 0)))).size();
+    c_.cursor = used == 0 ? First() : First() + static_cast<int>(used) - 1;
+  }
+  while (c_.cursor < Last() && Literal(c_.cursor)) ++c_.cursor;
+}
+
+void FieldEditor::WordLeft() {
+  if (c_.cursor == First()) return;
+  int k = c_.cursor - First() + 1;
+  const auto char_at = [&](int index) { return At(First() + index - 1); };
+  while (k > 1 && char_at(k) != ' ') --k;
+  while (k > 1 && char_at(k) == ' ') --k;
+  while (k > 1 && char_at(k) != ' ') --k;
+  if (char_at(k) == ' ') ++k;
+  c_.cursor = First() + k - 1;
+  while (c_.cursor < Last() && Literal(c_.cursor)) ++c_.cursor;
+}
+
+void FieldEditor::DeleteWord() {
+  if (!Inside(c_.cursor)) return;
+  if (At(c_.cursor) == ' ') {
+    while (At(c_.cursor) == ' ') {
+      const std::string before = Text();
+      DeleteAtCursor();
+      if (Text() == before) break;
+    }
+    return;
+  }
+  std::string before;
+  do {
+    before = Text();
+    DeleteAtCursor();
+  } while (IsWordChar(At(c_.cursor)) && Text() != before);
+}
+
+void FieldEditor::EnterChar(char ch) {
+  if (c_.first_key && (f_.PicFunction == 'K' || f_.ClearOnKey)) {
+    SetText(std::string());
+    PutTemplateLiterals();
+    Draw();
+  }
+  char stored = ch;
+  if (!Inside(c_.cursor) || !AcceptChar(f_, c_.cursor - First(), ch, &stored)) {
+    Beep();
+    return;
+  }
+  c_.typed = true;
+  std::string text = Text();
+  const auto at = static_cast<std::size_t>(c_.cursor - First());
+  if (Colors.InsertMode) {
+    const auto end = static_cast<std::size_t>(SegmentEnd(c_.cursor) - First());
+    text.erase(end, 1);
+    text.insert(at, 1, stored);
+  } else {
+    text[at] = stored;
+  }
+  SetText(std::move(text));
+  Draw();
+  if (f_.FieldType == kPasswordField) {
+    const pc::con::Rect window = pc::con::WindowRect();
+    WriteCells("*", window.top + f_.Row, window.left + c_.cursor, DrawAttr());
+  }
+  if (c_.cursor == Last() && Colors.ConfirmMode) Beep();
+  ++c_.cursor;
+  if (Colors.ConfirmMode && c_.cursor > Last()) {
+    c_.cursor = Last();
+    c_.stopped_at_end = true;
+  } else {
+    c_.stopped_at_end = false;
+  }
+  while (c_.cursor <= Last() && Literal(c_.cursor)) ++c_.cursor;
+}
+
+Next FieldEditor::HotKey(int code) {
+  const GetProc* registered = HotKeyProc(code);
+  if (registered == nullptr) return Next::kAfterKey;
+  const GetProc proc = *registered;  // the procedure may register another
+  RunFieldProc(proc);
+  Gets.CurrentGetNumber = f_.GetNumber;
+  PutTemplateLiterals();
+  Draw();
+  EditCursor();
+  if (Reads.EndReadRequest) {
+    c_.current = c_.count + 1;
+    Reads.ReadResult = -1;
+    return Next::kStore;
+  }
+  if (Reads.JumpRequest) {
+    if (Inside(c_.cursor)) c_.cursor = Last() + 1;
+    return Next::kStore;
+  }
+  return Next::kAfterKey;
+}
+
+// The integer part goes right-aligned and the cursor to the decimals.
+void FieldEditor::DecimalPointRule() {
+  const std::string text = Text();
+  const std::string integer_part(
+      TrimRight(TrimLeft(std::string_view(text).substr(0, text.find(Language.DecimalChar)))));
+  const char sign = integer_part.empty() ? ' ' : integer_part[0];
+  const double value = TextToReal(integer_part);
+  std::string formatted(RealToText(value, static_cast<std::uint8_t>(EditLength()),
+                                   static_cast<std::uint8_t>(std::max<int>(f_.Decimals, 0))));
+  if (formatted.size() == EditLength()) {
+    const std::size_t point = formatted.find(Language.DecimalChar);
+    if (sign == '-' && value == 0 && f_.Decimals > 0 && point != std::string::npos && point > 0) {
+      formatted[point - 1] = '-';
+    }
+    SetText(std::move(formatted));
+  }
+  Draw();
+  c_.cursor = Last() - f_.Decimals;
+}
+
+// Enter in a numeric field takes the number typed left of the cursor.
+void FieldEditor::EnterRule(int key_col) {
+  std::string text = Text();
+  const bool moved = c_.prev_key == kCtrlD || c_.prev_key == kBackspace ||
+                     c_.prev_key == kCtrlK || c_.prev_key == kCtrlO || c_.prev_key == kCtrlS;
+  const bool stopped = key_col == Last() && Colors.ConfirmMode && c_.stopped_at_end;
+  if (!moved && !stopped) {
+    const auto left = static_cast<std::size_t>(std::clamp(key_col - First(), 0, static_cast<int>(text.size())));
+    text = std::string(TrimRight(TrimLeft(std::string_view(text).substr(0, left))));
+  }
+  const std::string formatted(RealToText(TextToReal(text), static_cast<std::uint8_t>(EditLength()),
+                                         static_cast<std::uint8_t>(std::max<int>(f_.Decimals, 0))));
+  if (formatted.size() == EditLength()) SetText(formatted);
+  Draw();
+}
+
+Next FieldEditor::AfterKey(std::uint8_t ch, bool extended, int key_col) {
+  c_.first_key = false;
+  c_.ok = true;
+  if (f_.FieldType == kRealField && !extended && static_cast<char>(ch) == Language.DecimalChar) {
+    DecimalPointRule();
+  }
+  if (IsNumericType(f_.FieldType) && c_.typed && !extended && ch == kEnter &&
+      c_.EditBuffer.size() > 1) {
+    EnterRule(key_col);
+  }
+  c_.prev_key = Reads.LastKey;
+  if (c_.cursor < First() || c_.cursor > Last() || c_.current > c_.count) c_.leave = true;
+  return c_.leave ? Next::kChecks : Next::kWait;
+}
+
+bool FieldEditor::RequiredOk() {
+  std::string text = Text();
+  const auto blank_in_width = [&] {
+    return text.substr(0, f_.Width).find(' ') != std::string::npos;
+  };
+  switch (f_.FieldType) {
+    case kLogicalField:
+    case kCharField:
+      return !text.empty() && text[0] != ' ';
+    case kDateField: {
+      String255 date = text;
+      const bool valid = DateValid(date, f_.Decimals);
+      SetText(date.str());
+      text = Text();
+      return valid && !blank_in_width();
+    }
+    case kTimeField: {
+      String255 time = text;
+      const bool valid = TimeValid(time, f_.Decimals == 1);
+      SetText(time.str());
+      text = Text();
+      return valid && !blank_in_width();
+    }
+    case kByteField:
+    case kRealField:
+    case kStringField:
+    case kWordField:
+    case kIntegerField:
+    case kShortIntField:
+    case kLongIntField:
+    case kPasswordField: {
+      int filled = static_cast<int>(std::count_if(text.begin(), text.end(), [](char ch) { return ch != ' '; }));
+      if (filled > 0 && HasPictureText()) {
+        for (char t : f_.Picture.view()) {
+          if (!IsPlaceholder(t) && t != ' ') --filled;
+        }
+      }
+      return filled > 0;
+    }
+    default:
+      return true;
+  }
+}
+
+double TimeNumber(std::string_view text) {
+  std::string digits;
+  for (std::size_t at : {0u, 3u, 6u}) {
+    if (at < text.size()) digits += text.substr(at, 2);
+  }
+  return TextToReal(digits);
+}
+
+bool FieldEditor::RangeOk() const {
+  const std::string_view text = c_.EditBuffer.view();
+  const std::string_view low = f_.RangeLow.view();
+  const std::string_view high = f_.RangeHigh.view();
+  double value = 0, lo = 0, hi = 0;
+  switch (f_.FieldType) {
+    case kDateField:
+      value = DateToNumber(text);
+      lo = DateToNumber(low);
+      hi = DateToNumber(high);
+      break;
+    case kTimeField:
+      value = TimeNumber(text);
+      lo = TimeNumber(low);
+      hi = TimeNumber(high);
+      break;
+    case kByteField:
+    case kRealField:
+    case kWordField:
+    case kIntegerField:
+    case kShortIntField:
+    case kLongIntField:
+      value = TextToReal(text);
+      lo = TextToReal(low);
+      hi = TextToReal(high);
+      break;
+    default: {
+      const char first = text.empty() ? ' ' : text[0];
+      return low.find(first) != std::string_view::npos;
+    }
+  }
+  return lo <= value && value <= hi;
+}
+
+// The range goes on row 1 until the user presses a key.
+void FieldEditor::ShowRangeMessage() const {
+  std::string message = "Range = " + f_.RangeLow.str();
+  if (f_.FieldType != kCharField) message += " to " + f_.RangeHigh.str();
+  message += "   Press any key...";
+  std::uint8_t saved[pc::kRowBytes];
+  SaveCells(ScreenOffset(1, 1), saved, pc::kColumns);
+  WriteCells(std::string(pc::kColumns, ' '), 1, 1, Colors.SayAttr);
+  WriteCells(message, 1, 19, Colors.SayAttr);
+  RefreshShadowBuffer();
+  pc::SetCursorPosition(0, std::min<int>(18 + static_cast<int>(message.size()), pc::kColumns - 1));
+  GetKey();
+  while (KeyAvailable()) GetKey();
+  RestoreCells(saved, ScreenOffset(1, 1), pc::kColumns);
+  RefreshShadowBuffer();
+}
+
+// A refused leave keeps the user here, whatever key or click tried to go.
+void FieldEditor::Refuse() {
+  c_.cursor = First();
+  c_.current = c_.entered;
+  c_.leave = false;
+  Reads.JumpRequest = false;
+  Gets.SGNextField = 0;
+  c_.click_col = 0;
+}
+
+Next FieldEditor::Checks() {
+  c_.ok = f_.Required ? RequiredOk() : true;
+  if (!f_.Required && (f_.FieldType == kDateField || f_.FieldType == kTimeField)) {
+    String255 text = c_.EditBuffer;
+    c_.ok = f_.FieldType == kDateField ? DateValid(text, f_.Decimals)
+                                       : TimeValid(text, f_.Decimals == 1);
+    SetText(text.str());
+  }
+  Draw();
+  if (f_.RangeOn && !RangeOk()) {
+    Beep();
+    Refuse();
+    ShowRangeMessage();
+    return Next::kWait;
+  }
+  const bool leaving = !Inside(c_.cursor) || c_.current != c_.entered || Reads.JumpRequest;
+  const bool date_or_time = f_.FieldType == kDateField || f_.FieldType == kTimeField;
+  if ((f_.Required && !c_.ok) || (date_or_time && !c_.ok && leaving)) {
+    Beep();
+    Refuse();
+    return Next::kWait;
+  }
+  return EndOrJump();
+}
+
+Next FieldEditor::EndOrJump() {
+  if (Reads.EndReadRequest) {
+    c_.current = c_.count + 1;
+    Reads.ReadResult = -1;
+    return Next::kStore;
+  }
+  if (Reads.JumpRequest) {
+    if (Inside(c_.cursor)) c_.cursor = Last() + 1;
+    return Next::kStore;
+  }
+  return c_.leave ? Next::kStore : Next::kWait;
+}
+
+void FieldEditor::Store() {
+  StoreText(f_, c_.EditBuffer.view());
+  if (c_.exit_save) c_.current = c_.count + 2;
+  ShowGet(f_.GetNumber, true, false);
+  if (c_.current >= 1 && c_.current <= c_.count) c_.current += c_.cursor > Last() ? 1 : -1;
+  if (c_.current < 1 || c_.current > c_.count) c_.current = -1;
+  if (Gets.SGNextField > c_.count) {
+    RaiseError(212, "SGNextField = " + std::to_string(Gets.SGNextField) +
+                        "\r\nValid Range = 1.." + std::to_string(c_.count) + " [ReadGets]");
+  } else if (Gets.SGNextField > 0) {
+    c_.current = Gets.SGNextField;
+  }
+  Gets.SGNextField = 0;
+}
+
+// --- start and end of a READ
+
+void StartRead(ReadContext& ctx) {
+  const pc::con::Rect window = pc::con::WindowRect();
+  for (int n = 1; n <= ctx.count; ++n) {
+    ShowGet(n, true, false);
+    const GetRecord* field = GetField(n);
+    const int left = window.left + field->FirstCol;
+    const int right = std::min(window.left + field->LastCol, pc::kColumns);
+    if (left <= right) {
+      AddZone(left, window.top + field->Row, right, window.top + field->Row,
+              static_cast<std::int16_t>(-n), kLeftDown | kLeftReleased);
+    }
+  }
+  AddZone(1, 1, pc::kColumns, ScreenRows(), kScreenZone, kRightReleased);
+  ctx.current = Gets.SGNextField >= 1 && Gets.SGNextField <= ctx.count ? Gets.SGNextField : 1;
+  Gets.SGNextField = 0;
+}
+
+void EndRead(ReadContext& ctx) {
+  ZonesOff();
+  // The outer READ gets its own edit text back; at level 1 none is left.
+  Gets.CurrentEditBuffer = Gets.GetLevel > 1 ? Gets.EditBufferPtr[Gets.GetLevel - 1] : nullptr;
+  const pc::con::Rect window = pc::con::WindowRect();
+  for (int n = 1; n <= ctx.count; ++n) {
+    const GetRecord* field = GetField(n);
+    if (field->AreaWidth() > 0) {
+      WriteAttrs(field->AreaWidth(), window.top + field->Row, window.left + field->FirstCol,
+                 field->SayColor);
+    }
+  }
+  RefreshShadowBuffer();
+  ClearGets();
+  pc::con::SetTextAttr(Colors.SayAttr);
+}
+
+}  // namespace
+
+void ReadGets() {
+  Reads.LastKey = 0;
+  Reads.EndReadRequest = false;
+  Reads.JumpRequest = false;
+  Reads.ReadResult = 0;
+  if (Gets.GetLevel < 1 || Gets.GetLevel > kMaxGetLevels) return;
+  ReadContext ctx;
+  ctx.count = Gets.GetCount[Gets.GetLevel];
+  if (ctx.count == 0) return;
+  ActiveReadScope scope(&ctx);
+
+  StartRead(ctx);
+  const std::uint16_t cursor_shape = ReadCursorShape();
+  EditCursor();
+  int pointer_col = 0, pointer_row = 0;
+  GetPointerPos(pointer_col, pointer_row);
+  ZonesOn();
+  if (pointer_col != 0) SetPointerPos(pointer_col, pointer_row);
+
+  while (ctx.current != -1) {
+    ctx.field = GetField(ctx.current);
+    pc::con::SetTextAttr(ctx.field->SayColor);
+    ctx.entered = ctx.current;
+    FieldEditor(ctx).Edit();
+  }
+  EndRead(ctx);
+  SetCursorShape(cursor_shape);
+}
+
+void PushGetLevel() {
+  if (Gets.GetLevel >= kMaxGetLevels) {
+    RaiseError(220, "Attempting to nest GETS beyond " + std::to_string(Gets.GetLevel) +
+                        " levels [ReadGets]");
+    return;
+  }
+  if (pc::heap::MaxAvail() < kGetTableBytes) {
+    RaiseError(217, "Preparing for level " + std::to_string(Gets.GetLevel + 1) +
+                        " of nested GETS [ReadGets]");
+    return;
+  }
+  ++Gets.GetLevel;
+  auto table = std::make_unique<GetTable>();
+  table->Charge = pc::heap::Block(kGetTableBytes);
+  Gets.Tables[Gets.GetLevel] = std::move(table);
+  Gets.GetCount[Gets.GetLevel] = 0;
+}
+
+void PopGetLevel() {
+  // Level 1 stays open for the program's own forms.
+  if (Gets.GetLevel <= 1 || Gets.GetLevel > kMaxGetLevels || !Gets.Tables[Gets.GetLevel]) return;
+  Gets.Tables[Gets.GetLevel].reset();
+  Gets.GetCount[Gets.GetLevel] = 0;
+  --Gets.GetLevel;
+}
+
+void RunFieldProc(const GetProc& proc) {
+  Reads.EndReadRequest = false;
+  Reads.JumpRequest = false;
+  ReadContext* ctx = active_read;
+  if (ctx != nullptr) {
+    Gets.CurrentGetNumber = ctx->field->GetNumber;
+    Gets.CurrentEditBuffer = &ctx->EditBuffer;
+    Gets.EditBufferPtr[Gets.GetLevel] = &ctx->EditBuffer;
+    Gets.CurrentGetType = ctx->field->FieldType;
+  }
+  const int level = Gets.GetLevel;
+  PushGetLevel();
+  // No procedure runs when the next level could not be opened.
+  if (Gets.GetLevel == level) return;
+  const std::int8_t saved_result = Reads.ReadResult;
+  PushMouse();
+  if (proc) proc();
+  PopMouse();
+  ClearGets();
+  Reads.ReadResult = saved_result;
+  PopGetLevel();
+  if (ctx != nullptr) {
+    Gets.CurrentGetType = ctx->field->FieldType;
+    Gets.CurrentGetNumber = ctx->field->GetNumber;
+    // The procedure may have left a text of any length; the READ edits
+    // exactly the field's width.
+    std::string text = ctx->EditBuffer.str();
+    const std::size_t length =
+        static_cast<std::size_t>(std::max<int>(ctx->field->Width, std::max(ctx->field->AreaWidth(), 0)));
+    text.resize(length, ' ');
+    ctx->EditBuffer = text;
+  }
+}
