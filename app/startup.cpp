@@ -11,8 +11,12 @@
 #include "platform/dos.h"
 #include "platform/halt.h"
 #include "platform/video.h"
+#include "toolkit/core/core_init.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/forms_init.h"
+#include "toolkit/screen/dialog.h"
+#include "toolkit/screen/menu.h"
+#include "toolkit/screen/popup_menu.h"
 #include "toolkit/screen/screen_library.h"
 #include "toolkit/screen/video_state.h"
 
@@ -69,14 +73,14 @@ void TovecfgMain(const std::vector<std::string>& parameters) {
 }
 
 void InitSubsystems() {
-  // Pending until their start-ups exist: the core services (direct output,
-  // error state, country, mouse, keyboard) come first.
+  InitCore();
   ToolkitInit();
   InitVideoState();
   InitScreenLibrary();
   InitPrinter();
   InitDatabase();
-  // Pending until their start-ups exist: the dialogs and menus.
+  InitMenus();
+  InitDialogs();
   InitLauncher();
 }
 
@@ -95,16 +99,17 @@ void InitProgramState() {
 
 void SetToolkitDefaults() {
   SetColors(0, 7, 15, 0);
-  // Pending until the dialogs and menus exist: SetDialogColors(11, 1, 15, 1),
-  // SetButtonColors(0, 3, 15, 4), SetPopupColors(0, 7, 15, 5).
+  SetDialogColors(11, 1, 15, 1);
+  SetButtonColors(0, 3, 15, 4);
+  SetPopupColors(0, 7, 15, 5);
   SetActiveColor(0x74, 7);
-  // Pending: SetDialogTitle(8, 0xE4, " Information ").
+  SetDialogTitle(8, 0xE4, " Information ");
   EnableEscape();
   SetConfirm();
-  // Pending: SetMenuTimeout(180).
+  SetMenuTimeout(180);
   Program.HelpLineRow = 25;
   Program.BlankHelpLine = std::string(79, ' ');
-  // Pending: SideExitKeys off.
+  Menu.SideExitKeys = false;
 }
 
 void HandleCommandLine(const std::vector<std::string>& parameters) {

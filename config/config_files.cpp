@@ -7,7 +7,7 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/halt.h"
-#include "platform/video.h"
+#include "toolkit/screen/dialog.h"
 
 ConfigFilesState Config;
 
@@ -115,38 +115,13 @@ void CheckIo(int result) {
   if (result != 0) pc::RunError(result);
 }
 
-// Temporary stand-in for the standing message dialog, until the dialogs
-// exist: the text on the dialog's first line, the row put back on close.
-struct PlainNotice {
-  static constexpr int kRow = 9;
-  std::array<std::uint8_t, pc::kRowBytes> saved{};
-  bool shown = false;
-} Notice;
-
-void MessageDialogStandIn(std::string_view text) {
-  std::uint8_t* row = pc::VideoRam() + (PlainNotice::kRow - 1) * pc::kRowBytes;
-  std::copy_n(row, pc::kRowBytes, Notice.saved.begin());
-  std::string line(text.substr(0, 76));
-  std::size_t column = (76 - line.size()) / 2 + 3;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    row[(column - 1 + i) * 2] = static_cast<std::uint8_t>(line[i]);
-    row[(column - 1 + i) * 2 + 1] = 0x1F;
-  }
-  Notice.shown = true;
-}
-
-void CloseStandingDialogStandIn() {
-  if (!Notice.shown) return;
-  std::copy(Notice.saved.begin(), Notice.saved.end(), pc::VideoRam() + (PlainNotice::kRow - 1) * pc::kRowBytes);
-  Notice.shown = false;
-}
-
-// The notice stays on screen during the file work and one second after it.
-void ShowConfigNotice(const std::string& text) { MessageDialogStandIn(text); }
+// The notice stays on screen during the file work and one second after it;
+// after a failure it is left standing for the error report to clear.
+void ShowConfigNotice(const std::string& text) { MessageDialog(text, kDialogStayOnHidden); }
 
 void FinishNotice() {
   pc::Delay(kNoticeMs);
-  CloseStandingDialogStandIn();
+  CloseStandingDialog();
 }
 
 // Writes a default record under `name` in the current directory, replacing
