@@ -7,10 +7,14 @@
 ColorStackState ColorStack;
 
 void ResetColorStack() {
-  // Unlinked one by one so a deep stack cannot exhaust the call stack.
+  // Entries left over belong to an earlier run whose heap is gone: dropping
+  // them must not give bytes back to this one. Unlinked one by one so a deep
+  // stack cannot exhaust the call stack.
+  const std::size_t used = pc::heap::Used();
   while (ColorStack.ColorStackTop) {
     ColorStack.ColorStackTop = std::move(ColorStack.ColorStackTop->Below);
   }
+  pc::heap::Take(used - pc::heap::Used());
 }
 
 void PushColors() {

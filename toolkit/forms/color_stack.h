@@ -22,7 +22,8 @@ struct ColorStackState {
 };
 extern ColorStackState ColorStack;
 
-// Drops every entry (a fresh program).
+// Start-up: forgets the entries of an earlier run without crediting this
+// run's heap.
 void ResetColorStack();
 // Error 217 "[PushColors]" when the heap has no more than 8 bytes free.
 void PushColors();

@@ -19,10 +19,6 @@ class ColorStackTest : public PcTest {
     ResetColorStack();
     ResetColors();
   }
-  void TearDown() override {
-    ResetColorStack();
-    PcTest::TearDown();
-  }
   struct Four {
     std::uint8_t say, get, active, text;
     bool operator==(const Four&) const = default;
@@ -49,6 +45,15 @@ TEST_F(ColorStackTest, PopsNewestFirstAndRestoresAllFour) {
   PopColors();
   EXPECT_TRUE(Now() == first);
   EXPECT_EQ(pc::heap::Used(), 0u);  // entries are given back
+}
+
+TEST_F(ColorStackTest, LeftoversOfAnEarlierRunLeaveTheNewHeapAlone) {
+  PushColors();
+  Boot({});
+  ASSERT_TRUE(pc::heap::Take(100));
+  ResetColorStack();
+  EXPECT_EQ(pc::heap::Used(), 100u);
+  EXPECT_FALSE(ColorStack.ColorStackTop);
 }
 
 TEST_F(ColorStackTest, PopOnEmptyStackEndsTheProgramWithError228) {

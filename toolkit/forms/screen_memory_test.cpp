@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/mouse_driver.h"
 #include "platform/video.h"
 #include "tests/support/pc_test.h"
+#include "toolkit/core/core_init.h"
+#include "toolkit/core/mouse.h"
 
 namespace {
 
@@ -70,6 +73,23 @@ TEST_F(ScreenMemoryTest, SaveAndRestoreARowExactly) {
   RestoreCells(saved.data(), ScreenOffset(7, 1), 80);
   EXPECT_EQ(screen().RowCp437(7), before);
   for (int column = 1; column <= 80; ++column) EXPECT_EQ(screen().Attr(7, column), column);
+}
+
+TEST_F(ScreenMemoryTest, ShownPointerIsShownAgainAfterEachPrimitive) {
+  InitCore();
+  ShowPointer();
+  ASSERT_TRUE(Mouse.PointerVisible);
+  std::uint8_t buffer[20];
+  WriteCells("pointer", 1, 1, 0x07);
+  WriteAttrs(7, 1, 1, 0x70);
+  SaveCells(0, buffer, 10);
+  RestoreCells(buffer, 160, 10);
+  EXPECT_EQ(Mouse.PointerCounter, 0);
+  EXPECT_TRUE(pc::MousePointerShown());
+  HidePointer();
+  WriteCells("hidden", 1, 1, 0x07);
+  EXPECT_EQ(Mouse.PointerCounter, -1);  // a hidden pointer is left alone
+  EXPECT_FALSE(pc::MousePointerShown());
 }
 
 TEST_F(ScreenMemoryTest, VideoFacts) {

@@ -39,8 +39,12 @@ int RowCells(const WindowRecord& record) { return record.right - record.left + 1
 }  // namespace
 
 void ResetWindowStack() {
-  // Unlinked one by one so a deep stack cannot exhaust the call stack.
+  // Records left over belong to an earlier run whose heap is gone: dropping
+  // them must not give bytes back to this one. Unlinked one by one so a deep
+  // stack cannot exhaust the call stack.
+  const std::size_t used = pc::heap::Used();
   while (Windows.WindowStack) Windows.WindowStack = std::move(Windows.WindowStack->next);
+  pc::heap::Take(used - pc::heap::Used());
 }
 
 void PushWindow(int left, int top, int right, int bottom) {

@@ -25,7 +25,8 @@ struct WindowStackState {
 };
 extern WindowStackState Windows;
 
-// Forgets every saved rectangle (a fresh program).
+// Start-up: forgets the rectangles of an earlier run without crediting this
+// run's heap.
 void ResetWindowStack();
 // Error 217 "Insufficient Memory [PushWindow]" without 15 free bytes for the
 // record, "Insufficient Memory  [PushWindow/FillWindow]" without room for

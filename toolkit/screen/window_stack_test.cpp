@@ -11,6 +11,8 @@
 #include "platform/heap.h"
 #include "platform/video.h"
 #include "tests/support/pc_test.h"
+#include "toolkit/core/core_init.h"
+#include "toolkit/core/mouse.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/screen_memory.h"
 #include "toolkit/screen/video_state.h"
@@ -23,10 +25,6 @@ class WindowStackTest : public PcTest {
     PcTest::SetUp();
     InitErrors();
     InitVideoState();
-  }
-  void TearDown() override {
-    ResetWindowStack();
-    PcTest::TearDown();
   }
   // A screen where every cell differs: characters and attributes by position.
   static void Pattern() {
@@ -64,6 +62,18 @@ TEST_F(WindowStackTest, FullScreenRestoredExactly) {
   PopWindow();
   EXPECT_EQ(Cells(), before);
   EXPECT_EQ(pc::heap::Used(), 0u);
+}
+
+TEST_F(WindowStackTest, PointerBalanceSurvivesPushAndPop) {
+  InitCore();
+  for (const int shown : {1, 0}) {
+    if (shown) ShowPointer();
+    const int counter = Mouse.PointerCounter;
+    PushWindow(1, 1, 40, 10);
+    PopWindow();
+    EXPECT_EQ(Mouse.PointerCounter, counter) << shown;
+    HidePointer();
+  }
 }
 
 TEST_F(WindowStackTest, NestedWindowsComeBackInReverseOrder) {
@@ -119,6 +129,15 @@ TEST_F(WindowStackTest, CornerOf255SavesTheTextWindow) {
       }
     }
   }
+}
+
+TEST_F(WindowStackTest, LeftoversOfAnEarlierRunLeaveTheNewHeapAlone) {
+  PushWindow(1, 1, 80, 25);
+  Boot({});
+  ASSERT_TRUE(pc::heap::Take(100));
+  InitVideoState();
+  EXPECT_EQ(pc::heap::Used(), 100u);
+  EXPECT_FALSE(Windows.WindowStack);
 }
 
 TEST_F(WindowStackTest, PopOnEmptyStackIsError218) {
