@@ -22,6 +22,7 @@ struct SignalState {
   std::array<struct sigaction, kSignalSlots> previous{};
   std::array<bool, kSignalSlots> ours{};
   std::atomic<int> wake_fd{-1};
+  std::atomic<bool> lent{false};
 };
 
 SignalState& State() {
@@ -36,7 +37,10 @@ void Wake(int sig) {
   [[maybe_unused]] ssize_t n = write(fd, &byte, 1);  // a full pipe already holds a wake-up
 }
 
+bool KeyboardSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == SIGTSTP; }
+
 void OnEnding(int sig) {
+  if (KeyboardSignal(sig) && State().lent.load()) return;
   RestoreTerminalNow();
   // Hand the signal on: it is blocked while this handler runs, so it arrives
   // under the previous disposition as soon as we return (a fault re-faults).
@@ -52,6 +56,7 @@ void OnWake(int sig) {
 }
 
 void OnStop(int sig) {
+  if (State().lent.load()) return;
   int saved = errno;
   RestoreTerminalNow();
   struct sigaction ours {}, stop {};
@@ -97,6 +102,8 @@ void InstallTerminalSignals(int wake_fd) {
   Install(SIGTSTP, OnStop);
 }
 
+void SetTerminalLent(bool lent) { State().lent.store(lent); }
+
 void RemoveTerminalSignals() {
   SignalState& s = State();
   for (int sig = 1; sig < kSignalSlots; ++sig) {
@@ -107,6 +114,7 @@ void RemoveTerminalSignals() {
     s.ours[slot] = false;
   }
   s.wake_fd.store(-1);
+  s.lent.store(false);
 }
 
 }  // namespace pc

@@ -12,6 +12,11 @@ namespace pc {
 // non-blocking pipe the device polls.
 void InstallTerminalSignals(int wake_fd);
 
+// While a child program has the terminal, the keyboard's signals (SIGINT,
+// SIGQUIT, SIGTSTP) that reach us as well are meant for the child: ours
+// then only return.
+void SetTerminalLent(bool lent);
+
 // Puts the previous handlers back, each only where ours is still installed.
 void RemoveTerminalSignals();
 

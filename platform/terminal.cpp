@@ -439,10 +439,12 @@ void Terminal::Suspend() {
   Present();
   Leave();
   suspended_ = true;
+  SetTerminalLent(true);
 }
 
 void Terminal::Resume() {
   if (!suspended_) return;
+  SetTerminalLent(false);
   suspended_ = false;
   Enter();
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +26,23 @@
 namespace {
 
 namespace keys = pc::keys;
+
+// Whether `out` holds a select-graphic-rendition sequence (ESC [ a;b;... m)
+// with `parameter` among its parameters.
+bool SetsGraphicRendition(std::string_view out, std::string_view parameter) {
+  for (std::size_t at = out.find("\x1b["); at != std::string_view::npos; at = out.find("\x1b[", at + 1)) {
+    std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string_view::npos || out[end] != 'm') continue;
+    std::string_view params = out.substr(at + 2, end - at - 2);
+    while (!params.empty()) {
+      std::size_t semi = params.find(';');
+      if (params.substr(0, semi) == parameter) return true;
+      if (semi == std::string_view::npos) break;
+      params.remove_prefix(semi + 1);
+    }
+  }
+  return false;
+}
 
 class TerminalTest : public ::testing::Test {
  protected:
@@ -179,8 +196,7 @@ TEST_F(TerminalTest, GlyphsAndColoursOfTheCodePage) {
     std::string out = Output();
     EXPECT_NE(out.find(c.glyph), std::string::npos) << int(c.ch);
     if (c.sgr) {
-      std::regex set(std::string(R"(\x1b\[([0-9]+;)*)") + c.sgr + "(;[0-9]+)*m");
-      EXPECT_TRUE(std::regex_search(out, set)) << c.ch << " " << testing::PrintToString(out);
+      EXPECT_TRUE(SetsGraphicRendition(out, c.sgr)) << c.ch << " " << testing::PrintToString(out);
     }
   }
 }
@@ -235,6 +251,44 @@ TEST_F(TerminalTest, SuspendHandsBackAndResumeRedrawsEverything) {
   std::string back = Output();
   EXPECT_NE(back.find("\x1b[?1006h"), std::string::npos);
   EXPECT_NE(back.find('Q'), std::string::npos);
+}
+
+// While a child program has the terminal, Ctrl-C is the child's business.
+TEST_F(TerminalTest, InterruptWhileSuspendedIsLeftToTheChild) {
+  BootTerminal();
+  pc::CurrentDevice().Suspend();
+  raise(SIGINT);
+  pc::CurrentDevice().Resume();
+  SUCCEED();
+}
+
+TEST_F(TerminalTest, ResizeRedrawsAndASmallTerminalSaysSo) {
+  BootTerminal();
+  SetCell(1, 1, 'R', 0x07);
+  pc::CurrentDevice().Present();
+  Output();
+  struct winsize small = {20, 60, 0, 0};
+  ioctl(master_, TIOCSWINSZ, &small);
+  raise(SIGWINCH);  // the kernel sends it only to the terminal's own processes
+  pc::CurrentDevice().WaitInput(1000);
+  pc::CurrentDevice().Present();
+  std::string out = Output();
+  EXPECT_NE(out.find("Terminal 60x20, screen needs 80x25"), std::string::npos) << testing::PrintToString(out);
+  EXPECT_NE(out.find('R'), std::string::npos);
+}
+
+// The signal handlers' way out: settings, screen and mouse at once.
+TEST_F(TerminalTest, RestoreTerminalNowGivesEverythingBack) {
+  BootTerminal();
+  pc::RestoreTerminalNow();
+  std::string out = Output();
+  EXPECT_NE(out.find("\x1b[?1002l"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+  struct termios after {};
+  tcgetattr(slave_, &after);
+  EXPECT_EQ(after.c_lflag, before_.c_lflag);
+  EXPECT_EQ(after.c_iflag, before_.c_iflag);
 }
 
 TEST_F(TerminalTest, OnlyOneTerminalAtATime) {
