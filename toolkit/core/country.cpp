@@ -54,7 +54,10 @@ void InitCountry() {
     code = CountryFromEnvironment(*value);
   }
   const std::uint8_t format = DateFormatFor(code);
+  // The requested format is the language row the data-entry forms apply
+  // when they start.
   Language.RequestedDateFormat = format;
+  Language.LanguageCode = format;
   Language.DateFormat = format;
   switch (format) {
     case 3: case 4: case 5: case 6:

@@ -49,6 +49,7 @@ TEST_F(CountryTest, DateFormatAndSeparatorsFromTheCountry) {
     const std::string label = std::string(c.locale) + " COUNTRY=" + c.env.value_or("(unset)");
     EXPECT_EQ(Language.DateFormat, c.date_format) << label;
     EXPECT_EQ(Language.RequestedDateFormat, c.date_format) << label;
+    EXPECT_EQ(Language.LanguageCode, c.date_format) << label;
     EXPECT_EQ(Language.DecimalChar, c.decimal) << label;
     EXPECT_EQ(Language.ThousandsChar, c.thousands) << label;
   }

@@ -7,9 +7,11 @@
 #include <string>
 
 struct LanguageSettings {
-  std::uint8_t LanguageCode = 0;         // row of the language table, 0 or 2..8
+  // Row of the language table, 0 or 2..8; the country's choice until the
+  // data-entry forms apply it at their start-up.
+  std::uint8_t LanguageCode = 0;
   std::uint8_t DateFormat = 0;           // date template and order, 0..8
-  std::uint8_t RequestedDateFormat = 0;  // from the country; applied at forms start-up
+  std::uint8_t RequestedDateFormat = 0;  // the country's choice, as chosen
   char NoChar = 'N';                     // a logical field's text for false
   char YesChar = 'Y';                    // ... and for true
   std::string TrueLetters = "TY";        // first characters stored as true

@@ -93,6 +93,9 @@ void InterpretReport() {
 void ResetMouse() { Mouse = MouseData{}; }
 
 void MouseInit() {
+  // A text-mode switch detects again, so an earlier answer counts no longer.
+  Mouse.MousePresent = false;
+  Mouse.ButtonCount = 0;
   if (!Mouse.MouseAllowed) return;
   const int buttons = pc::MouseReset();
   if (buttons == 0) return;

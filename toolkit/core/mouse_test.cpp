@@ -8,6 +8,7 @@
 #include "platform/heap.h"
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"
+#include "platform/video.h"
 #include "toolkit/core/core_test_fixture.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/core/keyboard.h"
@@ -160,6 +161,17 @@ TEST_F(MouseTest, PointerCounterNeverClimbsAboveShown) {
   EXPECT_EQ(Mouse.PointerCounter, -1);
   EXPECT_FALSE(Mouse.PointerVisible);
   EXPECT_FALSE(pc::MousePointerShown());
+}
+
+TEST_F(MouseTest, PointerReachesTheLastRowOfA50LineScreen) {
+  pc::SetBiosRowsMinusOne(49);
+  MouseInit();
+  AddZone(1, 50, 80, 50, 7, kLeftDown);
+  ZonesOn();
+  device().Mouse(1, 10, 50);
+  const InputEvent event = NextEvent();
+  EXPECT_EQ(event.ZoneId, 7);
+  EXPECT_EQ(event.Char, 50);
 }
 
 TEST_F(MouseTest, PointerPositionInCells) {
