@@ -423,12 +423,11 @@ void Terminal::Leave() {
   decoder_.ResetMouse();
 }
 
-// Takes the terminal again after Leave (or after a stop that restored it
-// from the signal handler) and redraws all of it.
+// Takes the terminal again after Leave; the next Present redraws all of it,
+// and its update, the first after endwin, puts the program's modes back.
 void Terminal::Enter() {
   Resize();
   cursor_visibility_ = -1;
-  Present();  // the first update after endwin puts the program's modes back
   if (mouse_) WriteRaw(kMouseOn);
   decoder_.ResetMouse();
   g_restore.active = true;
@@ -447,6 +446,7 @@ void Terminal::Resume() {
   SetTerminalLent(false);
   suspended_ = false;
   Enter();
+  Present();
 }
 
 void Terminal::Resize() {
@@ -467,12 +467,6 @@ void Terminal::HandleWake() {
     }
   }
   if (suspended_) return;  // Resume redraws everything anyway
-  if (continued && !g_restore.active) {
-    // Stopped with the terminal given back: let the library know, then take it again.
-    endwin();
-    Enter();
-    return;
-  }
   if (resized || continued) Resize();
 }
 
@@ -551,6 +545,12 @@ void Terminal::SendCursorState() {
 
 void Terminal::Present() {
   if (screen_ == nullptr || suspended_) return;
+  if (!g_restore.active) {
+    // A stop gave the terminal back from the signal handler, behind the
+    // library's back: let it know, then take the terminal again.
+    endwin();
+    Enter();
+  }
   if (!full_redraw_ && VideoGeneration() == sent_generation_) return;
   const int rows = ScreenRowsShown();
   const bool monochrome = Monochrome();
