@@ -487,7 +487,10 @@ void VerticalMenu(int left, int top, int right, int bottom) {
     const char hot_key = FindRowHotKey(row, left, right);
     if (hot_key != kNotSelectable) rows.push_back({row, hot_key});
   }
-  if (rows.empty()) RaiseError(254, "ERROR: No menu choices found.");
+  if (rows.empty()) {
+    RaiseError(254, "ERROR: No menu choices found.");
+    return;
+  }
   DescribeEsc();
   Menu.MenuLastKey = kMenuEsc;
 
