@@ -285,8 +285,10 @@ std::int32_t TextToLongint(std::string_view s) { return ClampToLong(TextToReal(s
 std::string IntToText(std::int32_t v, std::uint8_t w) { return PadLeft(std::to_string(v), w); }
 
 std::string RealToText(double v, std::uint8_t w, std::uint8_t d) {
-  std::string text = PadLeft(FixedText(v, d), w);
-  if (text.size() > kMaxRealText) text.resize(kMaxRealText);
+  // Cutting the text at 30 would leave only blanks of a wide padding, or a
+  // different number; so the limit holds the padding and digits stay whole.
+  std::string text = PadLeft(FixedText(v, d), std::min<std::size_t>(w, kMaxRealText));
+  if (text.size() > kMaxText) text.resize(kMaxText);
   if (d > 0 && Language.DecimalChar != '.') std::replace(text.begin(), text.end(), '.', Language.DecimalChar);
   return text;
 }
