@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ bool SetsGraphicRendition(std::string_view out, std::string_view parameter) {
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (const char* lc_all = std::getenv("LC_ALL")) saved_lc_all_ = lc_all;
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("TOVECFG_ESCDELAY", "0", 1);  // a lone ESC is taken at once
     struct winsize size = {25, 80, 0, 0};
@@ -60,6 +62,14 @@ class TerminalTest : public ::testing::Test {
     close(slave_);
     close(master_);
     unsetenv("TOVECFG_ESCDELAY");
+    // The device chose the locale's character type for the whole process;
+    // other tests expect the environment and the locale they started with.
+    if (saved_lc_all_.empty()) {
+      unsetenv("LC_ALL");
+    } else {
+      setenv("LC_ALL", saved_lc_all_.c_str(), 1);
+    }
+    std::setlocale(LC_CTYPE, "C");
   }
 
   void BootTerminal(const char* term = "xterm-256color") {
@@ -101,6 +111,7 @@ class TerminalTest : public ::testing::Test {
     ram[(row - 1) * pc::kRowBytes + (column - 1) * 2 + 1] = attr;
   }
 
+  std::string saved_lc_all_;
   int master_ = -1, slave_ = -1;
   struct termios before_ {};
 };
