@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -124,6 +125,21 @@ TEST_F(TerminalTest, RawKeysReachTheKeyboardBuffer) {
                                    {44, 26},      {43, 0x1C},   keys::kBackspace, keys::kUp, keys::F(5),
                                    keys::kEsc,    {0, 0x82}};
   EXPECT_EQ(KeysAfterTyping("a\r\x03\x13\x11\x1a\x1c\x7f\x1b[A\x1b[15~\x1b\xc3\xa9", 12), want);
+}
+
+// A lone ESC is the Esc key as soon as the Esc delay has passed, not after
+// the second a terminal library would wait by default.
+TEST_F(TerminalTest, LoneEscapeAnswersAfterTheEscDelay) {
+  setenv("TOVECFG_ESCDELAY", "30", 1);
+  BootTerminal();
+  Type("\x1b");
+  auto start = std::chrono::steady_clock::now();
+  pc::CurrentDevice().WaitInput(2000);
+  auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(pc::KeysBuffered(), 1);
+  EXPECT_EQ(pc::ReadKey(), keys::kEsc);
+  EXPECT_GE(waited, std::chrono::milliseconds(30));
+  EXPECT_LT(waited, std::chrono::milliseconds(500));
 }
 
 TEST_F(TerminalTest, ShiftFlagsFollowTheModifiers) {
