@@ -68,8 +68,8 @@ void DrawFrame(int left, int top, int right, int bottom, int frame, Shading colo
   WriteOne(chars[kBottomRight], bottom, right, colours.second);
 }
 
-// ColorCells works in window coordinates; boxes are drawn on the whole
-// screen, so the window origin is taken off again.
+// Box corners are absolute, so the shadow is recoloured in screen
+// coordinates, with ColorCells' colour arithmetic, whatever the text window.
 void ShadowCells(int column, int row, int count) {
   WriteAttrs(count, row, column,
              static_cast<std::uint8_t>((kShadowFg % 16) + 16 * (kShadowBg % 8)));

@@ -60,9 +60,11 @@ TEST_F(BoxesTest, DrawnInSayColourWithoutTouchingConsoleState) {
   pc::con::Window(5, 5, 30, 10);
   pc::con::SetTextAttr(0x4F);
   pc::SetCursorPosition(3, 4);
-  DrawBox(40, 2, 50, 6, 2, "");
+  DrawBox(40, 2, 50, 6, kBoxShadow | 2, "");
   EXPECT_EQ(screen().Attr(2, 40), 0x1E);
   EXPECT_EQ(screen().Attr(4, 45), 0x1E);
+  EXPECT_EQ(screen().Attr(3, 51), 0x08);  // the shadow too is on the screen, not the window
+  EXPECT_EQ(screen().Attr(7, 42), 0x08);
   EXPECT_EQ(pc::con::TextAttr(), 0x4F);
   EXPECT_EQ(pc::con::WindowRect().left, 4);
   EXPECT_EQ(pc::con::WindowRect().bottom, 9);
@@ -175,10 +177,8 @@ TEST_F(BoxesTest, ExplodingBoxGrowsInAboutTenStepsAndKeepsCursor) {
   pc::SetCursorPosition(12, 34);
   const auto start = device().now_ms();
   ExplodeBox(1, 1, 80, 25, kBoxExplode | 2, " Title ");
-  // Growing boxes 20 ms apart, then the final one.
-  const auto steps = (device().now_ms() - start) / 20;
-  EXPECT_GE(steps, 9u);
-  EXPECT_LE(steps, 10u);
+  // Ten growing boxes 20 ms apart, then the final one.
+  EXPECT_EQ(device().now_ms() - start, 10u * 20);
   EXPECT_EQ(screen().Text(1, 1, 1), "╔");
   EXPECT_EQ(screen().Text(25, 80, 1), "╝");
   EXPECT_EQ(screen().Text(1, 38, 7), " Title ");  // 1 + 1 + (79 - 7) / 2
