@@ -179,8 +179,11 @@ bool Contains(std::string_view set, char c) { return set.find(c) != std::string_
 void StoreLogical(const FieldVar& var, std::string_view text) {
   const char typed = text.empty() ? ' ' : text[0];
   for (const char c : {ToolkitUpcase(typed), typed}) {
-    if (Contains(Language.FalseLetters, c)) return var.SetNumber(0);
-    if (Contains(Language.TrueLetters, c)) return var.SetNumber(1);
+    const bool is_false = Contains(Language.FalseLetters, c);
+    if (is_false || Contains(Language.TrueLetters, c)) {
+      var.SetNumber(is_false ? 0 : 1);
+      return;
+    }
   }
 }
 

@@ -21,8 +21,9 @@ std::int32_t TextToLongint(std::string_view s);
 
 // Right-aligned with blanks to at least w characters.
 std::string IntToText(std::int32_t v, std::uint8_t w);
-// Fixed point with d decimals, rounded, right-aligned to at least w
-// characters and at most 30; the point is DecimalChar when d > 0.
+// Fixed point with d decimals, rounded half away from zero, right-aligned
+// with blanks to at least w characters but padded to no more than 30; the
+// point is DecimalChar when d > 0.
 std::string RealToText(double v, std::uint8_t w, std::uint8_t d);
 
 // The text ShowGet draws for a field's value.
