@@ -18,6 +18,10 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/video.h"
+#include "toolkit/forms/colors.h"
+#include "toolkit/screen/dialog.h"
+#include "toolkit/screen/menu.h"
+#include "toolkit/screen/popup_menu.h"
 
 namespace {
 
@@ -28,25 +32,7 @@ using testdir::ReadBytes;
 using testdir::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
 
-// The headless PC that also keeps every distinct screen the program showed
-// while it waited, so a test can read what was cleared away before the end.
-class RecordingHeadless : public pc::Headless {
- public:
-  using Headless::Headless;
-  void Present() override {
-    Headless::Present();
-    std::string now = Screen();
-    if (screens_.empty() || screens_.back() != now) screens_.push_back(now);
-  }
-  void Sleep(unsigned ms) override {
-    Present();
-    Headless::Sleep(ms);
-  }
-  const std::vector<std::string>& screens() const { return screens_; }
-
- private:
-  std::vector<std::string> screens_;
-};
+using testdir::RecordingHeadless;
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -66,11 +52,7 @@ class StartupTest : public ::testing::Test {
   }
   std::string Cwd() const { return scratch_.root().string(); }
   fs::path At(const std::string& name) const { return scratch_.root() / name; }
-  bool Showed(const std::string& text) {
-    for (const auto& screen : screens())
-      if (screen.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool Showed(const std::string& text) { return dynamic_cast<RecordingHeadless&>(device()).Showed(text); }
 
   testdir::Scratch scratch_;
 };
@@ -238,6 +220,32 @@ TEST_F(StartupTest, StartUpStateAndDefaults) {
   EXPECT_EQ(Program.StartVideoMode, 3);
   EXPECT_TRUE(Program.FirstPass);
   EXPECT_FALSE(Config.ConfigReread);
+}
+
+TEST_F(StartupTest, TheToolkitDefaultsReachTheirOwners) {
+  device().Key(pc::keys::kEnter);
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(Colors.SayAttr, 0x70);
+  EXPECT_EQ(Colors.GetAttr, 0x0F);
+  EXPECT_EQ(Colors.ActiveAttr, 0x74);
+  EXPECT_TRUE(Colors.EscapeEnabled);
+  EXPECT_TRUE(Colors.ConfirmMode);
+  const DialogState& d = Dialog;
+  EXPECT_EQ((std::vector<int>{d.FrameFg, d.FrameBg, d.TextFg, d.TextBg}), (std::vector<int>{11, 1, 15, 1}));
+  EXPECT_EQ((std::vector<int>{d.ButtonFg, d.ButtonBg, d.SelectedFg, d.SelectedBg}), (std::vector<int>{0, 3, 15, 4}));
+  EXPECT_EQ(d.DialogTopRow, 8);
+  EXPECT_EQ(d.FrameStyle, 0xE4);
+  EXPECT_EQ(d.DialogTitle, " Information ");
+  const PopupState& p = Popup;
+  EXPECT_EQ((std::vector<int>{p.TextFg, p.TextBg, p.BarFg, p.BarBg}), (std::vector<int>{0, 7, 15, 5}));
+  EXPECT_EQ(Menu.MenuTimeout, 180);
+  EXPECT_FALSE(Menu.SideExitKeys);
+  EXPECT_EQ(Program.HelpLineRow, 25);
+  EXPECT_EQ(Program.BlankHelpLine, std::string(79, ' '));
+  const LauncherState& l = Launcher;
+  EXPECT_EQ((std::vector<int>{l.UseEms, l.UseXms, l.EmsFirst, l.QuietMemorySwap, l.FloppySwapAllowed,
+                              l.HideSwapFile, l.SwapMessages}),
+            (std::vector<int>{1, 1, 1, 1, 0, 1, 0}));
 }
 
 TEST_F(StartupTest, WaitKeyAndDrainWaitsThenEmptiesTheBuffer) {

@@ -8,6 +8,7 @@
 #include "config/test_files.h"
 #include "platform/dos.h"
 #include "platform/halt.h"
+#include "toolkit/screen/dialog.h"
 #include "tests/support/pc_test.h"
 
 namespace {
@@ -22,9 +23,13 @@ using Bytes = std::vector<std::uint8_t>;
 class ConfigFilesTest : public PcTest {
  protected:
   void SetUp() override {
-    PcTest::SetUp();
+    pc::Boot(std::make_unique<testdir::RecordingHeadless>());
     pc::dos::UnsetEnv("PATH");
+    InitDialogs();
     InitConfigFiles();
+  }
+  bool Showed(const std::string& text) {
+    return dynamic_cast<testdir::RecordingHeadless&>(pc::HeadlessDevice()).Showed(text);
   }
   std::string Cwd() const { return scratch_.root().string(); }
   fs::path At(const std::string& name) const { return scratch_.root() / name; }
@@ -44,6 +49,31 @@ TEST_F(ConfigFilesTest, CreatedFilesHoldTheDefaultBytes) {
   // Creating loads nothing: the next reading pass does.
   EXPECT_EQ(Config.EditorSettings.SpellChecker, "");
   EXPECT_EQ(Config.EditorFileName, "");
+}
+
+TEST_F(ConfigFilesTest, EveryFileOperationIsAnnouncedForOneSecond) {
+  struct Case {
+    void (*operation)();
+    std::string notice;  // followed by the path
+    const char* file;
+  };
+  const Case cases[] = {
+      {CreateEditorConfig, "Creating Default Configuration: (TOVE)-> ", "TOVE.CFG"},
+      {CreateCommandConfig, "Creating Default Configuration: (ZUB) ->", "ZUB.CFG"},
+      {ReadEditorConfig, "Reading Configuration: (TOVE)-> ", "TOVE.CFG"},
+      {ReadCommandConfig, "Reading Configuration: (ZUB)-> ", "ZUB.CFG"},
+      {WriteEditorConfig, "Writing Configuration: (TOVE)-> ", "TOVE.CFG"},
+      {WriteCommandConfig, "Writing Configuration: (ZUB)-> ", "ZUB.CFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    std::string before = screen().Screen();
+    std::uint64_t start_ms = screen().now_ms();
+    c.operation();
+    EXPECT_TRUE(Showed(c.notice + Cwd() + "/" + c.file));
+    EXPECT_GE(screen().now_ms() - start_ms, 1000u);
+    EXPECT_EQ(screen().Screen(), before);  // the notice is gone again
+  }
 }
 
 TEST_F(ConfigFilesTest, MaxLinesIsLittleEndianAtOffset133) {

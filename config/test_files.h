@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
+
 namespace testdir {
 
 namespace fs = std::filesystem;
@@ -151,5 +153,30 @@ inline bool MakeUnwritableDirectory(const fs::path& dir) {
 
 // A directory where nobody can create a file, for when the bits do not hold.
 inline const fs::path kUncreatableEverywhere = "/proc/sys";
+
+// The headless PC that also keeps every distinct screen shown while the
+// program waited or paused, so a test can read what was gone by the end.
+class RecordingHeadless : public pc::Headless {
+ public:
+  using Headless::Headless;
+  void Present() override {
+    Headless::Present();
+    std::string now = Screen();
+    if (screens_.empty() || screens_.back() != now) screens_.push_back(now);
+  }
+  void Sleep(unsigned ms) override {
+    Present();
+    Headless::Sleep(ms);
+  }
+  const std::vector<std::string>& screens() const { return screens_; }
+  bool Showed(const std::string& text) const {
+    for (const auto& screen : screens_)
+      if (screen.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  std::vector<std::string> screens_;
+};
 
 }  // namespace testdir
