@@ -23,6 +23,7 @@ struct SignalState {
   std::array<bool, kSignalSlots> ours{};
   std::atomic<int> wake_fd{-1};
   std::atomic<bool> lent{false};
+  std::atomic<bool> woken{false};
 };
 
 SignalState& State() {
@@ -31,6 +32,7 @@ SignalState& State() {
 }
 
 void Wake(int sig) {
+  State().woken.store(true);
   int fd = State().wake_fd.load();
   if (fd < 0) return;
   unsigned char byte = static_cast<unsigned char>(sig);
@@ -101,6 +103,8 @@ void InstallTerminalSignals(int wake_fd) {
   for (int sig : kWakingSignals) Install(sig, OnWake);
   Install(SIGTSTP, OnStop);
 }
+
+bool WakeSignalArrived() { return State().woken.exchange(false); }
 
 void SetTerminalLent(bool lent) { State().lent.store(lent); }
 

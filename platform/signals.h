@@ -12,6 +12,10 @@ namespace pc {
 // non-blocking pipe the device polls.
 void InstallTerminalSignals(int wake_fd);
 
+// Whether SIGWINCH or SIGCONT came since the last call (their bytes still
+// wait in the pipe): lets the device catch a resize before it draws.
+bool WakeSignalArrived();
+
 // While a child program has the terminal, the keyboard's signals (SIGINT,
 // SIGQUIT, SIGTSTP) that reach us as well are meant for the child: ours
 // then only return.

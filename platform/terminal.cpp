@@ -545,6 +545,7 @@ void Terminal::SendCursorState() {
 
 void Terminal::Present() {
   if (screen_ == nullptr || suspended_) return;
+  if (WakeSignalArrived()) HandleWake();  // drawing for the old size would wrap on the new one
   if (!g_restore.active) {
     // A stop gave the terminal back from the signal handler, behind the
     // library's back: let it know, then take the terminal again.
