@@ -352,7 +352,7 @@ Next FieldEditor::HandleMouse(const InputEvent& event) {
   if (event.Buttons == kRightReleased && event.ZoneId == kScreenZone) {
     return HandleKey(kEsc, 1);
   }
-  c_.cursor = Inside(column) ? column : First();
+  c_.cursor = Inside(column) && event.WindowRow == f_.Row ? column : First();
   c_.first_key = false;
   return Next::kWait;
 }
