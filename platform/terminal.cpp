@@ -22,7 +22,6 @@
 #include <cwchar>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
@@ -665,9 +664,21 @@ std::uint64_t Terminal::NowMs() {
   return start_ms_ + static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+// Sleeps the whole time, but redraws at once when the terminal is resized
+// meanwhile; typed keys wait in the terminal until the next WaitInput.
 void Terminal::Sleep(unsigned ms) {
   Present();
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    struct pollfd p = {wake_[0], POLLIN, 0};
+    int woke = poll(&p, 1, static_cast<int>(left.count()) + 1);
+    if (woke > 0 || WakeSignalArrived()) {
+      HandleWake();
+      Present();
+    }
+  }
 }
 
 void Terminal::Bell() {
