@@ -50,6 +50,37 @@ class StartupTest : public ::testing::Test {
   int Run(const std::vector<std::string>& parameters) {
     return pc::RunUntilHalt([&] { TovecfgMain(parameters); });
   }
+  // One key for "press key...", one for "Press any key to Exit..."; the
+  // pause keeps the second out of the drain after the first.
+  void ScriptReportKeys() {
+    device().Key(pc::keys::ForChar('a'));
+    device().Pause(1000);
+    device().Key(pc::keys::ForChar('b'));
+  }
+  // Whether "press key..." and then the report with `error_line` were shown.
+  bool ShowedErrorReport(const std::string& error_line) {
+    const std::vector<std::string> report = {
+        "An ERROR has occured!",
+        "Please write down the number shown, and notify the Author.",
+        "Also, please note what the program was doing",
+        "when the error occured. Thanks!",
+        error_line,
+        "",
+        "Press any key to Exit...",
+    };
+    bool prompted = false;
+    for (const auto& screen : screens()) {
+      prompted = prompted || screen.find("press key...") != std::string::npos;
+      std::vector<std::string> rows;
+      for (std::size_t start = 0, end; start <= screen.size(); start = end + 1) {
+        end = std::min(screen.find('\n', start), screen.size());
+        std::string row = screen.substr(start, end - start);
+        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+      }
+      if (prompted && std::equal(report.begin(), report.end(), rows.begin())) return true;
+    }
+    return false;
+  }
   std::string Cwd() const { return scratch_.root().string(); }
   fs::path At(const std::string& name) const { return scratch_.root() / name; }
   bool Showed(const std::string& text) { return dynamic_cast<RecordingHeadless&>(device()).Showed(text); }
@@ -143,36 +174,34 @@ TEST_F(StartupTest, AFailedReadEndsWithTheTwoStageReportAndExitCodeZero) {
     Bytes before = ReadBytes(scratch.root() / "TOVE.CFG");
     pc::Boot(std::make_unique<RecordingHeadless>());
     pc::dos::UnsetEnv("PATH");
-    // The pause keeps the second key out of the drain after "press key...".
-    device().Key(pc::keys::ForChar('a'));
-    device().Pause(1000);
-    device().Key(pc::keys::ForChar('b'));
+    ScriptReportKeys();
     EXPECT_EQ(Run({}), 0);
-    EXPECT_TRUE(Showed("press key..."));
-    const std::vector<std::string> report = {
-        "An ERROR has occured!",
-        "Please write down the number shown, and notify the Author.",
-        "Also, please note what the program was doing",
-        "when the error occured. Thanks!",
-        c.error_line,
-        "",
-        "Press any key to Exit...",
-    };
-    bool found = false;
-    for (const auto& screen : screens()) {
-      std::vector<std::string> rows;
-      for (std::size_t start = 0, end; start <= screen.size(); start = end + 1) {
-        end = std::min(screen.find('\n', start), screen.size());
-        std::string row = screen.substr(start, end - start);
-        rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
-      }
-      if (std::equal(report.begin(), report.end(), rows.begin())) found = true;
-    }
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(ShowedErrorReport(c.error_line));
     EXPECT_EQ(pc::KeysBuffered(), 1);  // the last key is left for whoever reads next
     EXPECT_FALSE(pc::RunErrorPending());
     EXPECT_EQ(ReadBytes(scratch.root() / "TOVE.CFG"), before);
   }
+}
+
+TEST_F(StartupTest, AFailedSaveEndsTheSameWayAndKeepsTheOldFile) {
+  fs::path dir = scratch_.Dir("locked");
+  Bytes old = EditorBytes("old");
+  WriteBytes(dir / "TOVE.CFG", old);
+  std::string error_line = "Error: 5";
+  if (!testdir::MakeUnwritableDirectory(dir)) {
+    // Permission bits do not stop this user: save where nothing can be created.
+    dir = testdir::kUncreatableEverywhere;
+    error_line = "Error: 2";
+  }
+  fs::current_path(dir);
+  InitProgramState();
+  Program.StartDirectoryPath = Cwd();
+  pc::AddExitHandler(ExitHandler);
+  ScriptReportKeys();
+  EXPECT_EQ(pc::RunUntilHalt(WriteEditorConfig), 0);
+  EXPECT_TRUE(ShowedErrorReport(error_line));
+  EXPECT_EQ(ReadBytes(scratch_.root() / "locked" / "TOVE.CFG"), old);
+  EXPECT_EQ(fs::current_path(), scratch_.root());
 }
 
 TEST_F(StartupTest, TheExitHandlerRestoresTheStartModeUnlessItWasMonochrome) {
