@@ -9,7 +9,6 @@
 namespace pc {
 namespace {
 
-constexpr std::size_t kBufferWords = 15;  // the BIOS ring holds 16 slots, one kept free
 constexpr int kIdlePollMs = 10;            // how long an empty peek gives the processor away
 constexpr std::uint64_t kMsPerDay = 24ull * 3600 * 1000;
 
@@ -43,7 +42,7 @@ std::uint32_t TicksUntil(std::uint32_t tick) {
 }  // namespace
 
 bool PeekKey(KeyWord* key) {
-  if (Kbd().buffer.empty() && Booted()) CurrentDevice().WaitInput(kIdlePollMs);
+  if (Kbd().buffer.empty() && Booted()) CurrentDevice().IdlePoll(kIdlePollMs);
   if (Kbd().buffer.empty()) return false;
   if (key) *key = Kbd().buffer.front();
   return true;
@@ -57,7 +56,7 @@ KeyWord ReadKey() {
 }
 
 void PushKey(KeyWord key) {
-  if (Kbd().buffer.size() >= kBufferWords) {
+  if (KeysBuffered() >= kKeyBufferWords) {
     Beep();
     return;
   }

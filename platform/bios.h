@@ -17,8 +17,10 @@ struct KeyWord {
 // is brought up to date and the device waits briefly for input).
 bool PeekKey(KeyWord* key = nullptr);
 KeyWord ReadKey();  // waits for a key
-// For devices: a key arrives from the keyboard. The buffer holds 15 words
-// like the BIOS's; a key arriving at a full buffer is dropped with a bell.
+// For devices: a key arrives from the keyboard. The buffer holds
+// kKeyBufferWords words like the BIOS's (16 slots, one kept free); a key
+// arriving at a full buffer is dropped with a bell.
+constexpr int kKeyBufferWords = 15;
 void PushKey(KeyWord key);
 void ClearKeyBuffer();
 int KeysBuffered();

@@ -19,6 +19,10 @@ class Device {
   // the keyboard buffer or the mouse driver. Returns when something arrived
   // or the time is up. The display is up to date before it blocks.
   virtual void WaitInput(int timeout_ms) = 0;
+  // A look at the keyboard that found it empty: the program gives the
+  // processor away for a moment but is not waiting for a key yet (it may be
+  // draining the buffer, say).
+  virtual void IdlePoll(int timeout_ms) { WaitInput(timeout_ms); }
   // Milliseconds since midnight of the day the device started; keeps growing
   // past midnight (the BIOS wraps it).
   virtual std::uint64_t NowMs() = 0;

@@ -62,10 +62,22 @@ bool Headless::Deliver() {
   return true;
 }
 
+void Headless::IdlePoll(int timeout_ms) {
+  if (!looked_since_delivery_) {
+    // The first look after a key went in: a person has not typed again yet.
+    looked_since_delivery_ = true;
+    Present();
+    now_ms_ += static_cast<unsigned>(timeout_ms);
+    return;
+  }
+  WaitInput(timeout_ms);
+}
+
 void Headless::WaitInput(int timeout_ms) {
   Present();
   if (KeysBuffered() == 0 && Deliver()) {
     idle_ms_ = 0;
+    looked_since_delivery_ = false;
     return;
   }
   // Nothing to hand over now: the program waits and the clock runs.

@@ -33,7 +33,9 @@ class Headless : public Device {
   explicit Headless(Options options);
 
   // --- the script: each step is delivered when the program waits for input
-  // (the keyboard buffer is empty), one step at a time, like a person typing.
+  // (the keyboard buffer is empty), one step at a time, like a person typing:
+  // a program that only looks at an empty buffer once (draining it) does not
+  // get the next key; one that keeps looking or blocks does.
   void Key(KeyWord key);
   void Keys(std::initializer_list<KeyWord> keys);
   void Type(std::string_view cp437_text);  // each character as its US key
@@ -68,6 +70,7 @@ class Headless : public Device {
   bool RealTime() const override { return false; }
   void Present() override { ++presents_; }
   void WaitInput(int timeout_ms) override;
+  void IdlePoll(int timeout_ms) override;
   std::uint64_t NowMs() override { return now_ms_; }
   void Sleep(unsigned ms) override { now_ms_ += ms; }
   void Bell() override { ++bells_; }
@@ -87,6 +90,7 @@ class Headless : public Device {
   std::deque<Step> script_;
   std::uint64_t now_ms_;
   std::uint64_t idle_ms_ = 0;
+  bool looked_since_delivery_ = true;
   int bells_ = 0;
   int presents_ = 0;
   std::vector<unsigned> tones_;

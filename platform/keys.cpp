@@ -52,6 +52,8 @@ KeyWord Alt(char letter_or_digit) {
   char c = letter_or_digit;
   if (c >= '1' && c <= '9') return {static_cast<std::uint8_t>(120 + c - '1'), 0};
   if (c == '0') return {129, 0};
+  if (c == '-') return {130, 0};
+  if (c == '=') return {131, 0};
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return {ScanOf(c), 0};
 }

@@ -183,3 +183,14 @@ TEST_F(FileTest, ReadAndWriteFailuresGiveDosNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlatformTest, DrainingTheBufferDoesNotTakeTheNextScriptedKey) {
+  screen().Type("ab");
+  EXPECT_EQ(pc::ReadKey().ch, 'a');
+  EXPECT_FALSE(pc::PeekKey());  // one look at an empty buffer: 'b' not typed yet
+  EXPECT_EQ(pc::ReadKey().ch, 'b');
+}
+
+}  // namespace

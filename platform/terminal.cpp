@@ -41,7 +41,6 @@ constexpr int kDefaultEscDelayMs = 25;
 constexpr int kMaxEscDelayMs = 1000;
 // The BIOS keyboard buffer's capacity: keys beyond it wait in `pending_`
 // rather than being dropped, so a paste is not lost.
-constexpr int kBiosBufferWords = 15;
 // Bytes read but not decoded yet, at most; past it the terminal waits.
 constexpr std::size_t kMaxPending = 64 * 1024;
 constexpr std::uint32_t kNeverSent = 0xFFFFFFFF;
@@ -608,7 +607,7 @@ bool Terminal::DeliverPending(bool at_end) {
       break;
     }
     if (in.kind == DecodedInput::Kind::kKey) {
-      if (KeysBuffered() >= kBiosBufferWords) break;
+      if (KeysBuffered() >= kKeyBufferWords) break;
       SetShiftFlags(static_cast<std::uint8_t>((ShiftFlags() & 0xF0) | in.modifiers));
       PushKey(in.key);
       delivered = true;
