@@ -39,8 +39,6 @@ namespace {
 
 constexpr int kDefaultEscDelayMs = 25;
 constexpr int kMaxEscDelayMs = 1000;
-// The BIOS keyboard buffer's capacity: keys beyond it wait in `pending_`
-// rather than being dropped, so a paste is not lost.
 // Bytes read but not decoded yet, at most; past it the terminal waits.
 constexpr std::size_t kMaxPending = 64 * 1024;
 constexpr std::uint32_t kNeverSent = 0xFFFFFFFF;
@@ -607,6 +605,8 @@ bool Terminal::DeliverPending(bool at_end) {
       break;
     }
     if (in.kind == DecodedInput::Kind::kKey) {
+      // Keys beyond the BIOS buffer wait in `pending_` rather than being
+      // dropped, so a paste is not lost.
       if (KeysBuffered() >= kKeyBufferWords) break;
       SetShiftFlags(static_cast<std::uint8_t>((ShiftFlags() & 0xF0) | in.modifiers));
       PushKey(in.key);
