@@ -1,8 +1,46 @@
 #include "app/main_loop.h"
 
+#include <array>
+#include <string_view>
+
+#include "app/help_line.h"
+#include "app/info_screens.h"
+#include "app/quit_menu.h"
+#include "app/settings_popups.h"
 #include "app/startup.h"
 #include "config/config_files.h"
-#include "platform/halt.h"
+#include "toolkit/screen/menu.h"
+#include "toolkit/screen/screen_library.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kMainMenuHelp = {
+    "Display program information and Copyright",
+    "Set Max lines allowed, and other Editor options",
+    "Set any External programs allowed for TOVE and ZUB",
+    "Set color options for TOVE and ZUB",
+    "Display a brief Help screen",
+    "Shell to the DOS command prompt",
+    "Display the config filenames currently being edited",
+    "Exit program, Save or No Save option - ESC aborts Exit",
+};
+constexpr std::size_t kMainMenuHelpWidth = 74;
+
+constexpr std::int16_t kDosItem = 6;
+
+void FirstPass() {
+  ShowHelpScreen("SpecMsg");
+  PopLibMem(ScreenLibrary(), "LoadScr");
+  ReadConfigFiles();
+  Program.FirstPass = false;
+}
+
+void DosCommand() {
+  TemporaryNotice();  // the Dos shell
+  Menu.MenuStartItem = kDosItem;
+}
+
+}  // namespace
 
 void ReadConfigFiles() {
   // A reader that creates its file sets ConfigReread instead of loading it;
@@ -14,12 +52,29 @@ void ReadConfigFiles() {
   } while (Config.ConfigReread);
 }
 
-void MainLoop() {
-  if (Program.FirstPass) {
-    ReadConfigFiles();
-    Program.FirstPass = false;
+void MainMenuHelpLine() { ShowHelpLine(kMainMenuHelp, Menu.MenuChoice, kMainMenuHelpWidth); }
+
+void DispatchMainMenu(char hot_key) {
+  switch (hot_key) {
+    case 'A': ShowAbout(); break;
+    case 'O': OptionsPopup(); break;
+    case 'E': ExternalPopup(); break;
+    case 'C': ColorsPopup(); break;
+    case 'H': ShowHelpScreen("CfgHlp1"); break;
+    case 'D': DosCommand(); break;
+    case 'L': ShowFileList(); break;
+    case 'Q': QuitMenu(); break;
+    default: break;
   }
-  // Until the main screen and its menu exist, a key ends the program.
-  WaitKeyAndDrain();
-  pc::Halt(0);
+}
+
+void MainLoop() {
+  for (;;) {
+    if (Program.FirstPass) FirstPass();
+    SetHighlightProc(MainMenuHelpLine);
+    // The main screen's record carries the bar: this returns once the bar
+    // has been left, with the item's hot key in MenuHotKey.
+    PopLibMem(ScreenLibrary(), "tCfgMain");
+    DispatchMainMenu(Menu.MenuHotKey);
+  }
 }

@@ -1,0 +1,46 @@
+#include "app/info_screens.h"
+
+#include "app/startup.h"
+#include "config/config_files.h"
+#include "platform/bios.h"
+#include "toolkit/core/direct_output.h"
+#include "toolkit/screen/dialog.h"
+#include "toolkit/screen/menu.h"
+#include "toolkit/screen/screen_library.h"
+#include "toolkit/screen/window_stack.h"
+
+namespace {
+
+constexpr std::string_view kAboutMessage =
+    "TOVECFG 1.0; Configuration Program For;TOVE and ZUB - The Ansi Text Editor Package! CENTERTEXT";
+constexpr std::uint8_t kFileNameAttr = 0x1E;  // yellow on blue, inside the CfgList frame
+constexpr unsigned kFileListMs = 3000;
+
+}  // namespace
+
+void ShowAbout() {
+  SetDialogColors(12, 4, 15, 4);
+  MessageDialog(kAboutMessage, kDialogScrolling);
+  SetDialogColors(11, 1, 15, 1);
+  Menu.MenuStartItem = 1;
+}
+
+void ShowFileList() {
+  PopLibMem(ScreenLibrary(), "CfgList");
+  WriteAt(Config.EditorFileName.view(), 9, 19, kFileNameAttr);
+  WriteAt(Config.CommandFileName.view(), 9, 20, kFileNameAttr);
+  pc::Delay(kFileListMs);
+}
+
+void ShowHelpScreen(std::string_view name) {
+  PopLibMem(ScreenLibrary(), name);
+  WaitKeyAndDrain();
+}
+
+void ShowExternalHelp() {
+  PushWindow(1, 1, 80, 25);
+  tovecfg::CursorOff();
+  ShowHelpScreen("ZubExHlp");
+  PopWindow();
+  tovecfg::CursorOn();
+}
