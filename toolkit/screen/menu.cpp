@@ -379,9 +379,16 @@ Ending RunLoop(const MenuShape& shape, int& current) {
       case Act::kIgnore: break;
       case Act::kNext: target = (current + 1) % count; break;
       case Act::kPrevious: target = (current + count - 1) % count; break;
-      case Act::kSelect: ending = Ending::kSelect; Menu.MenuLastKey = kMenuEnter; break;
-      case Act::kCancel: return Ending::kCancel;
-      case Act::kExit: ending = Ending::kExit; Menu.MenuLastKey = static_cast<std::uint8_t>(input.value); break;
+      case Act::kSelect:
+        ending = Ending::kSelect;
+        Menu.MenuLastKey = kMenuEnter;
+        break;
+      case Act::kCancel:
+        return Ending::kCancel;
+      case Act::kExit:
+        ending = Ending::kExit;
+        Menu.MenuLastKey = static_cast<std::uint8_t>(input.value);
+        break;
       case Act::kLetter: {
         const int found = ItemWithHotKey(shape, input.value);
         if (found >= 0) {
