@@ -15,7 +15,8 @@ GetTableState Gets;
 
 // --- HeapText
 
-HeapText::HeapText(std::size_t capacity) : block_(capacity + 1) {
+// A counted string holds at most 255 characters.
+HeapText::HeapText(std::size_t capacity) : block_(std::min<std::size_t>(capacity, 255) + 1) {
   if (block_.Ok()) block_.data()[0] = 0;
 }
 
@@ -204,6 +205,7 @@ GetRecord* LastGetField() {
 
 void SayGet(int x, int y, std::string_view label, FieldVar var,
             std::uint8_t field_type, std::uint8_t width, std::int8_t decimals) {
+  label = label.substr(0, 255);
   if (Gets.GetLevel > kMaxGetLevels) {
     SayAt(x, y, "SayGet nesting limit exceeded");
     return;

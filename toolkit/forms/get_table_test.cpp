@@ -115,7 +115,9 @@ TEST_F(GetTableTest, DateTimeAndRealFieldsGetTheirOwnTemplates) {
     const GetRecord* field = LastGetField();
     EXPECT_EQ(std::string(field->Picture.view()), c.picture);
     EXPECT_EQ(field->PictureSize, std::string(c.picture).size() + 1);
-    if (c.type == kTimeField) EXPECT_EQ(field->Decimals, 0);
+    if (c.type == kTimeField) {
+      EXPECT_EQ(field->Decimals, 0);
+    }
     ClearGets();
   }
   Language.DecimalChar = ',';

@@ -144,7 +144,9 @@ TEST_F(PictureTest, TypeAndTemplateDecideWhatMayBeTyped) {
     if (c.picture != nullptr && *c.picture != '\0') PICTURE(c.picture);
     char stored = 0;
     EXPECT_EQ(AcceptChar(Field(), c.index, c.typed, &stored), c.accepted);
-    if (c.accepted) EXPECT_EQ(stored, c.stored);
+    if (c.accepted) {
+      EXPECT_EQ(stored, c.stored);
+    }
     ClearGets();
   }
 }

@@ -106,8 +106,6 @@ bool IsNumericType(int type) {
 
 bool IsWordChar(char ch) { return IsLetter(ch) || (ch >= '0' && ch <= '9'); }
 
-void Beep() { ErrorBeep(); }
-
 // The state of one READ, and of the field it is editing.
 struct ReadContext {
   int count = 0;
@@ -122,7 +120,6 @@ struct ReadContext {
   bool typed = false;
   bool stopped_at_end = false;
   bool leave = false;
-  bool ok = false;
   bool exit_save = false;
   int choice = 0;
   int prev_key = 0;
@@ -582,7 +579,7 @@ void FieldEditor::EnterChar(char ch) {
   }
   char stored = ch;
   if (!Inside(c_.cursor) || !AcceptChar(f_, c_.cursor - First(), ch, &stored)) {
-    Beep();
+    ErrorBeep();
     return;
   }
   c_.typed = true;
@@ -601,7 +598,7 @@ void FieldEditor::EnterChar(char ch) {
     const pc::con::Rect window = pc::con::WindowRect();
     WriteCells("*", window.top + f_.Row, window.left + c_.cursor, DrawAttr());
   }
-  if (c_.cursor == Last() && Colors.ConfirmMode) Beep();
+  if (c_.cursor == Last() && Colors.ConfirmMode) ErrorBeep();
   ++c_.cursor;
   if (Colors.ConfirmMode && c_.cursor > Last()) {
     c_.cursor = Last();
@@ -671,7 +668,6 @@ void FieldEditor::EnterRule(int key_col) {
 
 Next FieldEditor::AfterKey(std::uint8_t ch, bool extended, int key_col) {
   c_.first_key = false;
-  c_.ok = true;
   if (f_.FieldType == kRealField && !extended && static_cast<char>(ch) == Language.DecimalChar) {
     DecimalPointRule();
   }
@@ -798,24 +794,24 @@ void FieldEditor::Refuse() {
 }
 
 Next FieldEditor::Checks() {
-  c_.ok = f_.Required ? RequiredOk() : true;
+  bool ok = f_.Required ? RequiredOk() : true;
   if (!f_.Required && (f_.FieldType == kDateField || f_.FieldType == kTimeField)) {
     String255 text = c_.EditBuffer;
-    c_.ok = f_.FieldType == kDateField ? DateValid(text, f_.Decimals)
+    ok = f_.FieldType == kDateField ? DateValid(text, f_.Decimals)
                                        : TimeValid(text, f_.Decimals == 1);
     SetText(text.str());
   }
   Draw();
   if (f_.RangeOn && !RangeOk()) {
-    Beep();
+    ErrorBeep();
     Refuse();
     ShowRangeMessage();
     return Next::kWait;
   }
   const bool leaving = !Inside(c_.cursor) || c_.current != c_.entered || Reads.JumpRequest;
   const bool date_or_time = f_.FieldType == kDateField || f_.FieldType == kTimeField;
-  if ((f_.Required && !c_.ok) || (date_or_time && !c_.ok && leaving)) {
-    Beep();
+  if ((f_.Required && !ok) || (date_or_time && !ok && leaving)) {
+    ErrorBeep();
     Refuse();
     return Next::kWait;
   }

@@ -570,7 +570,9 @@ TEST_F(ReadLoopTest, DateAndTimeFieldsAreCheckedWhenLeft) {
     Keys({keys::kEnter, keys::Ctrl('Q')});
     ReadGets();
     EXPECT_EQ(Reads.ReadResult, c.accepted ? 0 : 1);
-    if (c.accepted) EXPECT_EQ(value.str(), c.stored);
+    if (c.accepted) {
+      EXPECT_EQ(value.str(), c.stored);
+    }
     if (!device().ScriptDone()) {  // the Ctrl-Q was not needed
       CountedString<1> spare;
       SayGet(1, 2, "", spare, kStringField, 1, 0);
