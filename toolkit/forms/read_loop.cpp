@@ -114,15 +114,6 @@ struct ReadContext {
   int click_col = 0;  // pending click column for the next field, 0 = none
   String255 EditBuffer;
   GetRecord* field = nullptr;
-
-  int cursor = 0;
-  bool first_key = false;
-  bool typed = false;
-  bool stopped_at_end = false;
-  bool leave = false;
-  bool exit_save = false;
-  int choice = 0;
-  int prev_key = 0;
 };
 
 ReadContext* active_read = nullptr;
@@ -172,11 +163,6 @@ class FieldEditor {
     text.resize(EditLength(), ' ');
     c_.EditBuffer = text;
   }
-  void SetAt(int pos, char ch) {
-    std::string text = Text();
-    text[static_cast<std::size_t>(pos - First())] = ch;
-    SetText(std::move(text));
-  }
   bool AllBlank() const { return TrimRight(c_.EditBuffer.view()).empty(); }
   std::uint8_t DrawAttr() const {
     return Colors.ActiveAttr != 0 ? Colors.ActiveAttr : f_.GetColor;
@@ -217,6 +203,15 @@ class FieldEditor {
 
   ReadContext& c_;
   GetRecord& f_;
+  // The field's own state, fresh each time it is entered.
+  int cursor_ = 0;  // a column along the field's row; may run past 80
+  bool first_key_ = false;
+  bool typed_ = false;
+  bool stopped_at_end_ = false;  // ConfirmMode kept the cursor on LastCol
+  bool leave_ = false;
+  bool exit_save_ = false;  // Ctrl-W, PgDn or PgUp was pressed here
+  int choice_ = 0;          // of a multiple-choice field
+  int prev_key_ = 0;
 };
 
 void FieldEditor::Draw() const {
@@ -238,7 +233,7 @@ void FieldEditor::LoadAndDraw() {
 // A field longer than its row goes on at the start of the next rows.
 void FieldEditor::PlaceCursor() const {
   const pc::con::Rect window = pc::con::WindowRect();
-  const int column0 = window.left + c_.cursor - 1;
+  const int column0 = window.left + cursor_ - 1;
   const int row0 = window.top + f_.Row - 1 + std::max(column0, 0) / pc::kColumns;
   pc::SetCursorPosition(row0, std::max(column0, 0) % pc::kColumns);
 }
@@ -253,10 +248,10 @@ int FieldEditor::SegmentEnd(int pos) const {
 }
 
 void FieldEditor::DeleteAtCursor() {
-  if (!Inside(c_.cursor) || Literal(c_.cursor)) return;
+  if (!Inside(cursor_) || Literal(cursor_)) return;
   std::string text = Text();
-  const auto from = static_cast<std::size_t>(c_.cursor - First());
-  const auto end = static_cast<std::size_t>(SegmentEnd(c_.cursor) - First());
+  const auto from = static_cast<std::size_t>(cursor_ - First());
+  const auto end = static_cast<std::size_t>(SegmentEnd(cursor_) - First());
   text.erase(from, 1);
   text.insert(end, 1, ' ');
   SetText(std::move(text));
@@ -272,10 +267,9 @@ void FieldEditor::PutTemplateLiterals() {
 bool FieldEditor::Enter() {
   LoadAndDraw();
   Gets.CurrentEditBuffer = &c_.EditBuffer;
-  c_.cursor = First();
-  if (c_.click_col != 0 && !AllBlank()) c_.cursor = c_.click_col;
+  cursor_ = First();
+  if (c_.click_col != 0 && !AllBlank()) cursor_ = c_.click_col;
   c_.click_col = 0;
-  c_.leave = false;
   Reads.JumpRequest = false;
   Gets.CurrentGetNumber = f_.GetNumber;
   if (f_.WhenProc) {
@@ -287,7 +281,7 @@ bool FieldEditor::Enter() {
       return false;
     }
     if (Reads.JumpRequest) {
-      c_.cursor = Last() + 1;
+      cursor_ = Last() + 1;
       if (Gets.SGNextField == 0) {
         Gets.SGNextField = Reads.LastKey == kCtrlE ? c_.current - 1 : c_.current + 1;
       }
@@ -296,13 +290,8 @@ bool FieldEditor::Enter() {
     }
     LoadAndDraw();
   }
-  c_.typed = false;
-  c_.first_key = true;
+  first_key_ = true;
   if (f_.PicFunction == 'E') MoveToEnd();
-  c_.stopped_at_end = false;
-  c_.prev_key = 0;
-  c_.exit_save = false;
-  c_.choice = 0;
   return true;
 }
 
@@ -322,7 +311,7 @@ void FieldEditor::Edit() {
 
 Next FieldEditor::WaitPass() {
   if (HasPictureText() && !IsChoice()) {
-    while (Literal(c_.cursor) && c_.cursor < Last()) ++c_.cursor;
+    while (Literal(cursor_) && cursor_ < Last()) ++cursor_;
   }
   PlaceCursor();
   Gets.CurrentGetNumber = f_.GetNumber;
@@ -343,14 +332,14 @@ Next FieldEditor::HandleMouse(const InputEvent& event) {
     c_.click_col = column >= target->FirstCol && column <= target->LastCol ? column
                                                                            : target->FirstCol;
     Reads.JumpRequest = true;
-    c_.leave = true;
+    leave_ = true;
     return Next::kChecks;
   }
   if (event.Buttons == kRightReleased && event.ZoneId == kScreenZone) {
     return HandleKey(kEsc, 1);
   }
-  c_.cursor = Inside(column) && event.WindowRow == f_.Row ? column : First();
-  c_.first_key = false;
+  cursor_ = Inside(column) && event.WindowRow == f_.Row ? column : First();
+  first_key_ = false;
   return Next::kWait;
 }
 
@@ -359,7 +348,7 @@ Next FieldEditor::HandleMouse(const InputEvent& event) {
 bool FieldEditor::DropRealKey(std::uint8_t ch) const {
   const std::string_view picture = HasPictureText() ? f_.Picture.view() : std::string_view{};
   const std::size_t point = picture.find(Language.DecimalChar);
-  const int offset = c_.cursor - First();
+  const int offset = cursor_ - First();
   if (static_cast<char>(ch) == Language.DecimalChar) {
     return f_.Decimals == 0 ||
            (point != std::string_view::npos && offset > static_cast<int>(point) + 1);
@@ -390,7 +379,7 @@ Next FieldEditor::HandleKey(std::uint8_t ch, std::uint8_t scan) {
   if (IsTerminateKey(code)) return EndByTerminateKey();
   if (IsChoice() && !extended) {
     if (code == kSpace) {
-      NextChoice(f_, c_.choice, c_.EditBuffer);
+      NextChoice(f_, choice_, c_.EditBuffer);
       SetText(Text());
       Draw();
       return Next::kWait;
@@ -400,7 +389,7 @@ Next FieldEditor::HandleKey(std::uint8_t ch, std::uint8_t scan) {
       return Next::kWait;
     }
   }
-  const int key_col = c_.cursor;
+  const int key_col = cursor_;
   const Next next = Act(code, extended, ch);
   if (next != Next::kAfterKey) return next;
   return AfterKey(ch, extended, key_col);
@@ -411,9 +400,9 @@ Next FieldEditor::Act(int code, bool extended, std::uint8_t ch) {
   if (extended && code >= kFirstHotKeyScan && code <= kLastHotKeyScan) return HotKey(code);
   switch (code) {
     case kBackspace:
-      if (c_.cursor > First()) {
-        --c_.cursor;
-        while (c_.cursor > First() && Literal(c_.cursor)) --c_.cursor;
+      if (cursor_ > First()) {
+        --cursor_;
+        while (cursor_ > First() && Literal(cursor_)) --cursor_;
         if (!say_only) DeleteAtCursor();
       }
       break;
@@ -424,35 +413,35 @@ Next FieldEditor::Act(int code, bool extended, std::uint8_t ch) {
       MoveRight();
       break;
     case kCtrlE:
-      c_.cursor = First() - 1;
+      cursor_ = First() - 1;
       if (c_.current == 1) Reads.ReadResult = -2;
       break;
     case kCtrlX:
     case kEnter:
     case kCtrlJ:
-      c_.cursor = Last() + 1;
+      cursor_ = Last() + 1;
       break;
     case kCtrlK:
-      c_.cursor = First();
+      cursor_ = First();
       break;
     case kCtrlO:
       MoveToEnd();
       break;
     case kCtrlR:
       c_.current = 2;
-      c_.cursor = First() - 1;
-      c_.leave = true;
+      cursor_ = First() - 1;
+      leave_ = true;
       break;
     case kCtrlC:
       c_.current = c_.count - 1;
-      c_.cursor = Last() + 1;
-      c_.leave = true;
+      cursor_ = Last() + 1;
+      leave_ = true;
       break;
     case kCtrlW:
     case kCtrlN:
     case kCtrlP:
-      c_.exit_save = true;
-      c_.leave = true;
+      exit_save_ = true;
+      leave_ = true;
       c_.current = c_.count + 1;
       Reads.ReadResult = code == kCtrlW ? 0 : code == kCtrlN ? -1 : -2;
       break;
@@ -469,9 +458,9 @@ Next FieldEditor::Act(int code, bool extended, std::uint8_t ch) {
       if (!say_only) DeleteAtCursor();
       break;
     case kCtrlY:
-      if (!say_only && Inside(c_.cursor)) {
+      if (!say_only && Inside(cursor_)) {
         std::string text = Text();
-        std::fill(text.begin() + (c_.cursor - First()), text.begin() + (Last() - First() + 1), ' ');
+        std::fill(text.begin() + (cursor_ - First()), text.begin() + (Last() - First() + 1), ' ');
         SetText(std::move(text));
         PutTemplateLiterals();
         Draw();
@@ -486,7 +475,7 @@ Next FieldEditor::Act(int code, bool extended, std::uint8_t ch) {
       break;
     case kCtrlU:
       LoadAndDraw();
-      c_.cursor = First();
+      cursor_ = First();
       break;
     case kCtrlF:
       if (!say_only) WordRight();
@@ -507,57 +496,57 @@ Next FieldEditor::Act(int code, bool extended, std::uint8_t ch) {
 }
 
 void FieldEditor::MoveLeft() {
-  --c_.cursor;
-  while (c_.cursor >= First() && Literal(c_.cursor)) --c_.cursor;
-  if (c_.cursor < First() && c_.current == 1) Reads.ReadResult = -2;
+  --cursor_;
+  while (cursor_ >= First() && Literal(cursor_)) --cursor_;
+  if (cursor_ < First() && c_.current == 1) Reads.ReadResult = -2;
 }
 
 void FieldEditor::MoveRight() {
-  ++c_.cursor;
-  while (c_.cursor <= Last() && Literal(c_.cursor)) ++c_.cursor;
+  ++cursor_;
+  while (cursor_ <= Last() && Literal(cursor_)) ++cursor_;
 }
 
 // End of the text; a blank field puts the cursor on its first position.
 // The cursor stays in the field even when its first position is a literal.
 void FieldEditor::MoveToEnd() {
-  c_.cursor = Last();
-  while (c_.cursor > First() && At(c_.cursor - 1) == ' ') --c_.cursor;
+  cursor_ = Last();
+  while (cursor_ > First() && At(cursor_ - 1) == ' ') --cursor_;
   if (HasPictureText()) {
-    while (c_.cursor > First() && Literal(c_.cursor)) --c_.cursor;
+    while (cursor_ > First() && Literal(cursor_)) --cursor_;
   }
 }
 
 void FieldEditor::WordRight() {
-  if (c_.cursor == Last()) return;
+  if (cursor_ == Last()) return;
   const int n = Last() - First() + 1;
-  int k = c_.cursor - First() + 1;
+  int k = cursor_ - First() + 1;
   const auto char_at = [&](int index) { return At(First() + index - 1); };
   while (k <= n && char_at(k) != ' ') ++k;
   while (k <= n && char_at(k) == ' ') ++k;
-  c_.cursor = k <= n ? First() + k - 1 : Last();
-  if (At(c_.cursor) == ' ') {
+  cursor_ = k <= n ? First() + k - 1 : Last();
+  if (At(cursor_) == ' ') {
     const std::size_t used = TrimRight(Text().substr(0, static_cast<std::size_t>(std::max(n, 0)))).size();
-    c_.cursor = used == 0 ? First() : First() + static_cast<int>(used) - 1;
+    cursor_ = used == 0 ? First() : First() + static_cast<int>(used) - 1;
   }
-  while (c_.cursor < Last() && Literal(c_.cursor)) ++c_.cursor;
+  while (cursor_ < Last() && Literal(cursor_)) ++cursor_;
 }
 
 void FieldEditor::WordLeft() {
-  if (c_.cursor == First()) return;
-  int k = c_.cursor - First() + 1;
+  if (cursor_ == First()) return;
+  int k = cursor_ - First() + 1;
   const auto char_at = [&](int index) { return At(First() + index - 1); };
   while (k > 1 && char_at(k) != ' ') --k;
   while (k > 1 && char_at(k) == ' ') --k;
   while (k > 1 && char_at(k) != ' ') --k;
   if (char_at(k) == ' ') ++k;
-  c_.cursor = First() + k - 1;
-  while (c_.cursor < Last() && Literal(c_.cursor)) ++c_.cursor;
+  cursor_ = First() + k - 1;
+  while (cursor_ < Last() && Literal(cursor_)) ++cursor_;
 }
 
 void FieldEditor::DeleteWord() {
-  if (!Inside(c_.cursor)) return;
-  if (At(c_.cursor) == ' ') {
-    while (At(c_.cursor) == ' ') {
+  if (!Inside(cursor_)) return;
+  if (At(cursor_) == ' ') {
+    while (At(cursor_) == ' ') {
       const std::string before = Text();
       DeleteAtCursor();
       if (Text() == before) break;
@@ -568,25 +557,25 @@ void FieldEditor::DeleteWord() {
   do {
     before = Text();
     DeleteAtCursor();
-  } while (IsWordChar(At(c_.cursor)) && Text() != before);
+  } while (IsWordChar(At(cursor_)) && Text() != before);
 }
 
 void FieldEditor::EnterChar(char ch) {
-  if (c_.first_key && (f_.PicFunction == 'K' || f_.ClearOnKey)) {
+  if (first_key_ && (f_.PicFunction == 'K' || f_.ClearOnKey)) {
     SetText(std::string());
     PutTemplateLiterals();
     Draw();
   }
   char stored = ch;
-  if (!Inside(c_.cursor) || !AcceptChar(f_, c_.cursor - First(), ch, &stored)) {
+  if (!Inside(cursor_) || !AcceptChar(f_, cursor_ - First(), ch, &stored)) {
     ErrorBeep();
     return;
   }
-  c_.typed = true;
+  typed_ = true;
   std::string text = Text();
-  const auto at = static_cast<std::size_t>(c_.cursor - First());
+  const auto at = static_cast<std::size_t>(cursor_ - First());
   if (Colors.InsertMode) {
-    const auto end = static_cast<std::size_t>(SegmentEnd(c_.cursor) - First());
+    const auto end = static_cast<std::size_t>(SegmentEnd(cursor_) - First());
     text.erase(end, 1);
     text.insert(at, 1, stored);
   } else {
@@ -596,17 +585,17 @@ void FieldEditor::EnterChar(char ch) {
   Draw();
   if (f_.FieldType == kPasswordField) {
     const pc::con::Rect window = pc::con::WindowRect();
-    WriteCells("*", window.top + f_.Row, window.left + c_.cursor, DrawAttr());
+    WriteCells("*", window.top + f_.Row, window.left + cursor_, DrawAttr());
   }
-  if (c_.cursor == Last() && Colors.ConfirmMode) ErrorBeep();
-  ++c_.cursor;
-  if (Colors.ConfirmMode && c_.cursor > Last()) {
-    c_.cursor = Last();
-    c_.stopped_at_end = true;
+  if (cursor_ == Last() && Colors.ConfirmMode) ErrorBeep();
+  ++cursor_;
+  if (Colors.ConfirmMode && cursor_ > Last()) {
+    cursor_ = Last();
+    stopped_at_end_ = true;
   } else {
-    c_.stopped_at_end = false;
+    stopped_at_end_ = false;
   }
-  while (c_.cursor <= Last() && Literal(c_.cursor)) ++c_.cursor;
+  while (cursor_ <= Last() && Literal(cursor_)) ++cursor_;
 }
 
 Next FieldEditor::HotKey(int code) {
@@ -624,7 +613,7 @@ Next FieldEditor::HotKey(int code) {
     return Next::kStore;
   }
   if (Reads.JumpRequest) {
-    if (Inside(c_.cursor)) c_.cursor = Last() + 1;
+    if (Inside(cursor_)) cursor_ = Last() + 1;
     return Next::kStore;
   }
   return Next::kAfterKey;
@@ -647,15 +636,15 @@ void FieldEditor::DecimalPointRule() {
     SetText(std::move(formatted));
   }
   Draw();
-  c_.cursor = Last() - f_.Decimals;
+  cursor_ = Last() - f_.Decimals;
 }
 
 // Enter in a numeric field takes the number typed left of the cursor.
 void FieldEditor::EnterRule(int key_col) {
   std::string text = Text();
-  const bool moved = c_.prev_key == kCtrlD || c_.prev_key == kBackspace ||
-                     c_.prev_key == kCtrlK || c_.prev_key == kCtrlO || c_.prev_key == kCtrlS;
-  const bool stopped = key_col == Last() && Colors.ConfirmMode && c_.stopped_at_end;
+  const bool moved = prev_key_ == kCtrlD || prev_key_ == kBackspace ||
+                     prev_key_ == kCtrlK || prev_key_ == kCtrlO || prev_key_ == kCtrlS;
+  const bool stopped = key_col == Last() && Colors.ConfirmMode && stopped_at_end_;
   if (!moved && !stopped) {
     const auto left = static_cast<std::size_t>(std::clamp(key_col - First(), 0, static_cast<int>(text.size())));
     text = std::string(TrimRight(TrimLeft(std::string_view(text).substr(0, left))));
@@ -667,17 +656,17 @@ void FieldEditor::EnterRule(int key_col) {
 }
 
 Next FieldEditor::AfterKey(std::uint8_t ch, bool extended, int key_col) {
-  c_.first_key = false;
+  first_key_ = false;
   if (f_.FieldType == kRealField && !extended && static_cast<char>(ch) == Language.DecimalChar) {
     DecimalPointRule();
   }
-  if (IsNumericType(f_.FieldType) && c_.typed && !extended && ch == kEnter &&
+  if (IsNumericType(f_.FieldType) && typed_ && !extended && ch == kEnter &&
       c_.EditBuffer.size() > 1) {
     EnterRule(key_col);
   }
-  c_.prev_key = Reads.LastKey;
-  if (c_.cursor < First() || c_.cursor > Last() || c_.current > c_.count) c_.leave = true;
-  return c_.leave ? Next::kChecks : Next::kWait;
+  prev_key_ = Reads.LastKey;
+  if (cursor_ < First() || cursor_ > Last() || c_.current > c_.count) leave_ = true;
+  return leave_ ? Next::kChecks : Next::kWait;
 }
 
 bool FieldEditor::RequiredOk() {
@@ -785,9 +774,9 @@ void FieldEditor::ShowRangeMessage() const {
 
 // A refused leave keeps the user here, whatever key or click tried to go.
 void FieldEditor::Refuse() {
-  c_.cursor = First();
+  cursor_ = First();
   c_.current = c_.entered;
-  c_.leave = false;
+  leave_ = false;
   Reads.JumpRequest = false;
   Gets.SGNextField = 0;
   c_.click_col = 0;
@@ -808,7 +797,7 @@ Next FieldEditor::Checks() {
     ShowRangeMessage();
     return Next::kWait;
   }
-  const bool leaving = !Inside(c_.cursor) || c_.current != c_.entered || Reads.JumpRequest;
+  const bool leaving = !Inside(cursor_) || c_.current != c_.entered || Reads.JumpRequest;
   const bool date_or_time = f_.FieldType == kDateField || f_.FieldType == kTimeField;
   if ((f_.Required && !ok) || (date_or_time && !ok && leaving)) {
     ErrorBeep();
@@ -825,17 +814,17 @@ Next FieldEditor::EndOrJump() {
     return Next::kStore;
   }
   if (Reads.JumpRequest) {
-    if (Inside(c_.cursor)) c_.cursor = Last() + 1;
+    if (Inside(cursor_)) cursor_ = Last() + 1;
     return Next::kStore;
   }
-  return c_.leave ? Next::kStore : Next::kWait;
+  return leave_ ? Next::kStore : Next::kWait;
 }
 
 void FieldEditor::Store() {
   StoreText(f_, c_.EditBuffer.view());
-  if (c_.exit_save) c_.current = c_.count + 2;
+  if (exit_save_) c_.current = c_.count + 2;
   ShowGet(f_.GetNumber, true, false);
-  if (c_.current >= 1 && c_.current <= c_.count) c_.current += c_.cursor > Last() ? 1 : -1;
+  if (c_.current >= 1 && c_.current <= c_.count) c_.current += cursor_ > Last() ? 1 : -1;
   if (c_.current < 1 || c_.current > c_.count) c_.current = -1;
   if (Gets.SGNextField > c_.count) {
     RaiseError(212, "SGNextField = " + std::to_string(Gets.SGNextField) +
