@@ -636,7 +636,7 @@ void FieldEditor::DecimalPointRule() {
     SetText(std::move(formatted));
   }
   Draw();
-  cursor_ = Last() - f_.Decimals;
+  cursor_ = Last() - std::max<int>(f_.Decimals, 0);
 }
 
 // Enter in a numeric field takes the number typed left of the cursor.
