@@ -47,16 +47,6 @@ void ReportAbnormalEnd(int code) {
   WaitForKey();  // the key stays in the buffer
 }
 
-void SetLauncherSettings() {
-  Launcher.UseEms = 1;
-  Launcher.UseXms = 1;
-  Launcher.EmsFirst = 1;
-  Launcher.QuietMemorySwap = 1;
-  Launcher.FloppySwapAllowed = 0;
-  Launcher.HideSwapFile = 1;
-  SetSwapMessages(0);
-}
-
 }  // namespace
 
 void TovecfgMain(const std::vector<std::string>& parameters) {
@@ -70,6 +60,16 @@ void TovecfgMain(const std::vector<std::string>& parameters) {
   SetToolkitDefaults();
   HandleCommandLine(parameters);
   MainLoop();
+}
+
+void SetLauncherSettings() {
+  Launcher.UseEms = 1;
+  Launcher.UseXms = 1;
+  Launcher.EmsFirst = 1;
+  Launcher.QuietMemorySwap = 1;
+  Launcher.FloppySwapAllowed = 0;
+  Launcher.HideSwapFile = 1;
+  SetSwapMessages(0);
 }
 
 void InitSubsystems() {

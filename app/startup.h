@@ -32,6 +32,7 @@ extern ProgramState Program;
 // The start-up steps, in the order TovecfgMain runs them.
 void InitSubsystems();
 void InitProgramState();
+void SetLauncherSettings();
 void SetToolkitDefaults();
 // Changes into the parameter's directory, or creates both files for "NEW";
 // aborts the program on anything else.

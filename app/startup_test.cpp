@@ -50,6 +50,11 @@ class StartupTest : public ::testing::Test {
   int Run(const std::vector<std::string>& parameters) {
     return pc::RunUntilHalt([&] { TovecfgMain(parameters); });
   }
+  // A user who dismisses the start-up message, then quits without saving.
+  void ScriptStartAndQuit() {
+    device().Key(pc::keys::kEnter);
+    device().Type("qn");
+  }
   // One key for "press key...", one for "Press any key to Exit..."; the
   // pause keeps the second out of the drain after the first.
   void ScriptReportKeys() {
@@ -91,7 +96,7 @@ class StartupTest : public ::testing::Test {
 TEST_F(StartupTest, NewCreatesBothFilesHereOverwritingOldOnesAndReadsThemBack) {
   WriteBytes(At("TOVE.CFG"), Bytes(215, 'x'));
   WriteBytes(At("ZUB.CFG"), Bytes(900, 'y'));
-  device().Key(pc::keys::kEnter);
+  ScriptStartAndQuit();
   EXPECT_EQ(Run({"NEW"}), 0);
   EXPECT_EQ(ReadBytes(At("TOVE.CFG")), EditorBytes(Cwd() + "/TOVE.CFG (New)"));
   EXPECT_EQ(ReadBytes(At("ZUB.CFG")), CommandBytes(Cwd() + "/ZUB.CFG (New)"));
@@ -117,7 +122,7 @@ TEST_F(StartupTest, TheParameterNamesTheDirectoryToWorkIn) {
     Bytes mine = EditorBytes("mine");
     WriteBytes(scratch.root() / "TOVE.CFG", mine);
     fs::create_directories(scratch.root() / c.directory);
-    device().Key(pc::keys::kEnter);
+    ScriptStartAndQuit();
     EXPECT_EQ(Run({c.parameter}), 0);
     EXPECT_EQ(ReadBytes(scratch.root() / "TOVE.CFG"), mine);
     EXPECT_FALSE(fs::exists(scratch.root() / "ZUB.CFG"));
@@ -147,7 +152,7 @@ TEST_F(StartupTest, WithoutAParameterFilesAreFoundAlongPath) {
   fs::path bin = scratch_.Dir("bin");
   WriteBytes(bin / "TOVE.CFG", EditorBytes("from path", "SP.EXE"));
   pc::dos::SetEnv("PATH", bin.string());
-  device().Key(pc::keys::kEnter);
+  ScriptStartAndQuit();
   EXPECT_EQ(Run({}), 0);
   EXPECT_EQ(Config.EditorSettings.SpellChecker, "SP.EXE");
   EXPECT_FALSE(fs::exists(At("TOVE.CFG")));
@@ -174,6 +179,8 @@ TEST_F(StartupTest, AFailedReadEndsWithTheTwoStageReportAndExitCodeZero) {
     Bytes before = ReadBytes(scratch.root() / "TOVE.CFG");
     pc::Boot(std::make_unique<RecordingHeadless>());
     pc::dos::UnsetEnv("PATH");
+    device().Key(pc::keys::kEnter);  // the start-up message comes before the files are read
+    device().Pause(1000);
     ScriptReportKeys();
     EXPECT_EQ(Run({}), 0);
     EXPECT_TRUE(ShowedErrorReport(c.error_line));
@@ -252,8 +259,10 @@ TEST_F(StartupTest, StartUpStateAndDefaults) {
 }
 
 TEST_F(StartupTest, TheToolkitDefaultsReachTheirOwners) {
-  device().Key(pc::keys::kEnter);
-  EXPECT_EQ(Run({}), 0);
+  InitSubsystems();
+  InitProgramState();
+  SetLauncherSettings();
+  SetToolkitDefaults();
   EXPECT_EQ(Colors.SayAttr, 0x70);
   EXPECT_EQ(Colors.GetAttr, 0x0F);
   EXPECT_EQ(Colors.ActiveAttr, 0x74);
