@@ -86,7 +86,6 @@ void SetRange(GetRecord& field, std::string_view low, std::string_view high) {
 
 // Width and default range by the field type.
 void ApplyTypeRules(GetRecord& field, std::uint8_t width) {
-  const std::string nines(width > 0 ? width - 1u : 0u, '9');
   switch (field.FieldType) {
     case kLogicalField:
     case kCharField:
