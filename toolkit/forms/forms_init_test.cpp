@@ -8,6 +8,7 @@
 #include "tests/support/pc_test.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/colors.h"
+#include "toolkit/forms/form_test_fixture.h"
 #include "toolkit/forms/get_table.h"
 #include "toolkit/forms/screen_memory.h"
 
@@ -73,6 +74,33 @@ TEST_F(FormsInitTest, ProgramEndPutsTheStartCursorBack) {
   CursorOff();
   EXPECT_EQ(pc::RunUntilHalt([] { pc::Halt(0); }), 0);
   EXPECT_EQ(pc::CursorShape(), 0x0507);
+}
+
+using ProgramEndTest = FormTest;
+
+TEST_F(ProgramEndTest, EndingInsideANestedReadReleasesTheFieldsOfEveryLevel) {
+  CountedString<5> outer = "outer", inner = "inner";
+  std::size_t used_at_end = 0;
+  SetHotKey(60, [&] {  // F2: a form of its own, one level deeper
+    SayGet(1, 10, "", inner, kStringField, 5, 0);
+    SetHotKey(61, [&] {  // F3: the program ends from inside it
+      used_at_end = pc::heap::Used();
+      pc::Halt(0);
+    });
+    ReadGets();
+  });
+  SayGet(1, 1, "", outer, kStringField, 5, 0);
+  device().Keys({pc::keys::F(2), pc::keys::F(3)});
+  EXPECT_EQ(pc::RunUntilHalt(ReadGets), 0);
+  EXPECT_EQ(Gets.GetLevel, 1);
+  for (int level = 1; level <= kMaxGetLevels; ++level) {
+    EXPECT_EQ(Gets.GetCount[level], 0) << level;
+  }
+  for (int level = 1; level <= 2; ++level) {
+    ASSERT_TRUE(Gets.Tables[level]) << level;
+    EXPECT_FALSE(Gets.Tables[level]->Fields[0]) << level;
+  }
+  EXPECT_LE(pc::heap::Used() + 2 * kGetRecordBytes, used_at_end);
 }
 
 }  // namespace
