@@ -115,6 +115,14 @@ void CheckIo(int result) {
   if (result != 0) pc::RunError(result);
 }
 
+// A new file renamed over the old one would go round the old one's
+// protection, so a file that may not be written is refused first, as
+// opening it for writing would refuse it.
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (pc::dos::FileExists(path)) CheckIo(pc::dos::CheckReadWrite(path));
+  CheckIo(pc::dos::WriteFileAtomic(path, bytes.data(), bytes.size()));
+}
+
 // The notice stays on screen during the file work and one second after it;
 // after a failure it is left standing for the error report to clear.
 void ShowConfigNotice(const std::string& text) { MessageDialog(text, kDialogStayOnHidden); }
@@ -134,7 +142,7 @@ void CreateFile(std::string_view name, std::string_view notice, Record& buffer,
   ShowConfigNotice(std::string(notice) + Config.ConfigPath.str());
   buffer = defaults(Config.ConfigPath.str() + std::string(kNewMark));
   auto bytes = store(buffer);
-  CheckIo(pc::dos::WriteFileAtomic(Config.ConfigFullPath, bytes.data(), bytes.size()));
+  WriteWholeFile(Config.ConfigFullPath, bytes);
   FinishNotice();
   Config.ConfigReread = true;
 }
@@ -158,7 +166,7 @@ void ChooseWritePath(std::string_view name) {
 
 template <typename Bytes>
 void WriteRecordBytes(const Bytes& bytes) {
-  CheckIo(pc::dos::WriteFileAtomic(Config.ConfigFullPath, bytes.data(), bytes.size()));
+  WriteWholeFile(Config.ConfigFullPath, bytes);
   FinishNotice();
 }
 

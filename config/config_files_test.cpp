@@ -268,6 +268,29 @@ TEST_F(ConfigFilesTest, AFailedCreateEndsWithTheOpenErrorAndCreatesNothing) {
   EXPECT_TRUE(fs::is_empty(dir) || dir == testdir::kUncreatableEverywhere);
 }
 
+TEST_F(ConfigFilesTest, AReadOnlyFileIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    void (*operation)();
+  };
+  const Case cases[] = {
+      {"save", WriteEditorConfig},
+      {"create with defaults", CreateEditorConfig},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testdir::Scratch scratch;
+    fs::path file = scratch.root() / "TOVE.CFG";
+    WriteBytes(file, EditorBytes("protected"));
+    if (!testdir::MakeReadOnly(file)) GTEST_SKIP() << "no way to protect a file here";
+    Bytes before = ReadBytes(file);
+    EXPECT_EQ(pc::RunUntilHalt(c.operation), 5);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.root()), fs::directory_iterator()), 1);
+    pc::ResetExitChain();
+  }
+}
+
 TEST_F(ConfigFilesTest, AFailedWriteLeavesTheOldFileWhole) {
   fs::path dir = scratch_.Dir("locked");
   Bytes old = EditorBytes("old");
