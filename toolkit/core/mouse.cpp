@@ -66,9 +66,12 @@ void MakePendingEvent(MouseZone& zone, int column, int row, std::uint8_t bits) {
   event.DoubleClick = 0;
   if ((bits & ~kReleaseBits) == 0) {
     const std::uint32_t now = pc::Ticks();
-    // A first release is never the second half of a double click, even at
-    // tick counts below the double-click time just after midnight.
-    if (zone.Released && zone.LastRelease + Mouse.DoubleClickTicks >= now) event.DoubleClick = 1;
+    // The gap is counted across midnight, where the tick count starts again
+    // at 0: a release after midnight is no double click of one from the
+    // evening before, however small its tick count. A first release is never
+    // the second half of a double click.
+    const std::uint32_t gap = (now + pc::kTicksPerDay - zone.LastRelease) % pc::kTicksPerDay;
+    if (zone.Released && gap <= Mouse.DoubleClickTicks) event.DoubleClick = 1;
     zone.LastRelease = now;
     zone.Released = true;
   }

@@ -81,6 +81,30 @@ TEST_F(MouseTest, FirstReleaseJustAfterMidnightIsASingleClick) {
   EXPECT_EQ(NextEvent().DoubleClick, 0);
 }
 
+TEST_F(MouseTest, DoubleClickTimeIsCountedAcrossMidnight) {
+  constexpr std::uint64_t kDayMs = 24ull * 3600 * 1000;
+  const struct {
+    unsigned pause_ms;
+    std::uint8_t double_click;
+  } cases[] = {
+      {200, 1},     // the second release falls just after midnight
+      {600000, 0},  // ten minutes later: the small tick count is no double click
+  };
+  for (const auto& c : cases) {
+    Boot(pc::Headless::Options{.start_ms = kDayMs - 100});
+    InitCore();
+    AddZone(1, 1, 10, 1, 5, kLeftReleased);
+    ZonesOn();
+    device().Click(3, 1);
+    device().Pause(c.pause_ms);
+    device().Click(3, 1);
+    EXPECT_EQ(NextEvent().DoubleClick, 0);
+    const InputEvent second = NextEvent();
+    EXPECT_LT(pc::Ticks(), 20000u);  // past midnight
+    EXPECT_EQ(second.DoubleClick, c.double_click) << c.pause_ms;
+  }
+}
+
 TEST_F(MouseTest, RightClickMatchesAReleaseOnlyZoneOnRelease) {
   AddZone(1, 1, 80, 25, 9, kRightReleased);
   pc::SetShiftFlags(0);
