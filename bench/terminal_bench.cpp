@@ -1,20 +1,26 @@
 // Measures the terminal device inside a real pseudo-terminal: how much
-// processor time and how many wake-ups an idle wait costs, and how many bytes
-// reach the terminal when one cell of the screen changes.
+// processor time and how many wake-ups an idle wait costs, how many bytes
+// reach the terminal when one cell of the screen changes, and how long the
+// real program takes from exec to its start-up screen.
 //
 // The child runs the device on the pseudo-terminal's slave side; the parent
 // plays the person at the keyboard and counts what arrives on the master side.
+//
+//   terminal_bench [PROGRAM]   PROGRAM: the program to time (default: the one built alongside)
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/bios.h"
 #include "platform/machine.h"
@@ -146,9 +152,59 @@ std::string ReadLine(int report, int master) {
   }
 }
 
+// Starts `program` on a fresh pseudo-terminal in an empty scratch directory
+// (it writes nothing before its first key) and reports how long after the
+// fork its first byte and its start-up screen's title reached the terminal.
+void MeasureStartUp(const char* program) {
+  char directory[] = "/tmp/terminal-bench-XXXXXX";
+  if (mkdtemp(directory) == nullptr) {
+    std::perror("mkdtemp");
+    return;
+  }
+  constexpr std::string_view kTitle = "Important Message";
+  struct winsize size = {25, 80, 0, 0};
+  int master = -1;
+  double start = Seconds(CLOCK_MONOTONIC);
+  pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child < 0) {
+    std::perror("forkpty");
+    rmdir(directory);
+    return;
+  }
+  if (child == 0) {
+    if (chdir(directory) != 0) std::_Exit(126);
+    execl(program, program, static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  std::string seen;
+  double first_byte = -1, title = -1;
+  while (title < 0 && Seconds(CLOCK_MONOTONIC) - start < 10) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char chunk[4096];
+    ssize_t n = read(master, chunk, sizeof chunk);
+    if (n <= 0) break;
+    double now = Seconds(CLOCK_MONOTONIC);
+    if (first_byte < 0) first_byte = now - start;
+    seen.append(chunk, static_cast<std::size_t>(n));
+    if (seen.find(kTitle) != std::string::npos) title = now - start;
+  }
+  kill(child, SIGTERM);
+  Drain(master, 200);
+  waitpid(child, nullptr, 0);
+  close(master);
+  rmdir(directory);
+  if (title < 0) {
+    std::printf("%-38s not seen within 10 s (%s)\n", "Start-up screen:", program);
+    return;
+  }
+  std::printf("%-38s first byte %.1f ms, screen title %.1f ms\n", "Exec to start-up screen:", first_byte * 1000,
+              title * 1000);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   int report[2], control[2];
   if (pipe(report) != 0 || pipe(control) != 0) return 1;
   setenv("TERM", std::getenv("BENCH_TERM") ? std::getenv("BENCH_TERM") : "xterm-256color", 1);
@@ -187,5 +243,7 @@ int main() {
   Drain(master, 200);
   int status = 0;
   waitpid(child, &status, 0);
+  close(master);
+  MeasureStartUp(argc > 1 ? argv[1] : TOVECFG_PROGRAM);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
