@@ -16,6 +16,9 @@ constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV
                                        SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr std::array kWakingSignals = {SIGWINCH, SIGCONT};
 constexpr int kSignalSlots = 65;
+// A crash from running out of stack leaves no stack for its handler, so the
+// ending signals run on one of their own.
+constexpr std::size_t kSignalStackBytes = 64 * 1024;
 
 // Read by the handlers; written only while they are not installed.
 struct SignalState {
@@ -24,6 +27,8 @@ struct SignalState {
   std::atomic<int> wake_fd{-1};
   std::atomic<bool> lent{false};
   std::atomic<bool> woken{false};
+  alignas(16) std::array<char, kSignalStackBytes> stack{};
+  bool own_stack = false;
 };
 
 SignalState& State() {
@@ -76,7 +81,29 @@ void OnStop(int sig) {
   errno = saved;
 }
 
-void Install(int sig, void (*handler)(int)) {
+void UseSignalStack() {
+  SignalState& s = State();
+  stack_t current {};
+  if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;  // one is set: keep it
+  stack_t ours {};
+  ours.ss_sp = s.stack.data();
+  ours.ss_size = s.stack.size();
+  if (sigaltstack(&ours, nullptr) == 0) s.own_stack = true;
+}
+
+void DropSignalStack() {
+  SignalState& s = State();
+  if (!s.own_stack) return;
+  stack_t current {};
+  if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == s.stack.data() && !(current.ss_flags & SS_ONSTACK)) {
+    stack_t off {};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+  }
+  s.own_stack = false;
+}
+
+void Install(int sig, void (*handler)(int), int flags = 0) {
   SignalState& s = State();
   auto slot = static_cast<std::size_t>(sig);
   struct sigaction previous {};
@@ -86,7 +113,7 @@ void Install(int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | flags;
   if (sigaction(sig, &action, nullptr) == 0) s.ours[slot] = true;
 }
 
@@ -99,7 +126,8 @@ bool IsOurs(const struct sigaction& action) {
 
 void InstallTerminalSignals(int wake_fd) {
   State().wake_fd.store(wake_fd);
-  for (int sig : kEndingSignals) Install(sig, OnEnding);
+  UseSignalStack();
+  for (int sig : kEndingSignals) Install(sig, OnEnding, SA_ONSTACK);
   for (int sig : kWakingSignals) Install(sig, OnWake);
   Install(SIGTSTP, OnStop);
 }
@@ -117,6 +145,7 @@ void RemoveTerminalSignals() {
     if (sigaction(sig, nullptr, &current) == 0 && IsOurs(current)) sigaction(sig, &s.previous[slot], nullptr);
     s.ours[slot] = false;
   }
+  DropSignalStack();
   s.wake_fd.store(-1);
   s.lent.store(false);
 }

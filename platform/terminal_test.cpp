@@ -8,6 +8,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -312,6 +315,37 @@ TEST_F(TerminalTest, RestoreTerminalNowGivesEverythingBack) {
   EXPECT_NE(out.find("\x1b[?1002l"), std::string::npos);
   EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);
   EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+  struct termios after {};
+  tcgetattr(slave_, &after);
+  EXPECT_EQ(after.c_lflag, before_.c_lflag);
+  EXPECT_EQ(after.c_iflag, before_.c_iflag);
+}
+
+// Deep enough to run out of any stack; the volatile frame keeps every call.
+[[gnu::noinline]] int Recurse(int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth == std::numeric_limits<int>::max()) return 0;
+  return Recurse(depth + 1) + frame[0];
+}
+
+// A crash from running out of stack still gives the terminal back.
+TEST_F(TerminalTest, StackOverflowRestoresTheTerminal) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"});
+    if (!device) _exit(2);
+    device->Present();
+    _exit(Recurse(0));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  EXPECT_NE(Output().find("\x1b[?1049l"), std::string::npos);
   struct termios after {};
   tcgetattr(slave_, &after);
   EXPECT_EQ(after.c_lflag, before_.c_lflag);
