@@ -297,6 +297,10 @@ bool Terminal::Open(const char* term) {
     return false;
   }
   set_term(screen_);
+  if (Capability("cup").empty()) {
+    std::fprintf(stderr, "TOVECFG: the terminal type \"%s\" cannot place the cursor.\n", termname());
+    return false;
+  }
   SetUpInputModes();
   SetUpColours();
   SetUpGlyphs();

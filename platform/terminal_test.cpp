@@ -359,6 +359,17 @@ TEST_F(TerminalTest, OnlyOneTerminalAtATime) {
   testing::internal::GetCapturedStderr();
 }
 
+// A screen of text cannot be drawn where the cursor cannot be placed.
+TEST_F(TerminalTest, ATerminalWithoutCursorAddressingIsRefused) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(pc::MakeTerminalDevice({slave_, slave_, "dumb"}), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("dumb"), std::string::npos);
+  struct termios after {};
+  tcgetattr(slave_, &after);
+  EXPECT_EQ(after.c_lflag, before_.c_lflag);
+  EXPECT_NE(pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"}), nullptr);  // nothing left taken
+}
+
 TEST_F(TerminalTest, NotATerminalIsRefused) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
