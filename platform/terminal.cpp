@@ -595,8 +595,9 @@ std::size_t Terminal::ReadAvailable() {
 }
 
 // Hands decoded events to the keyboard buffer and the mouse driver, in the
-// order they came, until the bytes run out, a sequence is unfinished, or the
-// keyboard buffer is full. True when anything was delivered.
+// order they came, until the bytes run out, a sequence is unfinished, the
+// keyboard buffer is full, or one mouse report went out. True when anything
+// was delivered.
 bool Terminal::DeliverPending(bool at_end) {
   bool delivered = false;
   std::size_t used = 0;
@@ -618,7 +619,11 @@ bool Terminal::DeliverPending(bool at_end) {
     } else if (in.kind == DecodedInput::Kind::kMouse) {
       SetShiftFlags(static_cast<std::uint8_t>((ShiftFlags() & 0xF0) | in.modifiers));
       MouseReport(in.buttons, std::clamp(in.column, 1, kColumns), std::clamp(in.row, 1, ScreenRowsShown()));
+      // The driver keeps one report for the program: a release read in the
+      // same gulp as its press waits until the press has been looked at.
+      used += in.consumed;
       delivered = true;
+      break;
     }
     used += in.consumed;
   }

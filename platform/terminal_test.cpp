@@ -180,6 +180,20 @@ TEST_F(TerminalTest, MousePressAndReleaseArriveSeparately) {
   EXPECT_EQ(buttons, 0);
 }
 
+TEST_F(TerminalTest, APressAndReleaseReadTogetherAreReportedOneByOne) {
+  BootTerminal();
+  ASSERT_GT(pc::MouseReset(), 0);
+  static std::vector<std::uint16_t> events;
+  events.clear();
+  pc::MouseSwapHandler([](std::uint16_t ev, std::uint16_t, std::uint16_t, std::uint16_t) { events.push_back(ev); },
+                       0x7F, nullptr, nullptr);
+  Type("\x1b[<0;10;5M\x1b[<0;10;5m");
+  pc::CurrentDevice().WaitInput(1000);
+  EXPECT_EQ(events, (std::vector<std::uint16_t>{0x03}));  // the press, and the release still held back
+  pc::CurrentDevice().WaitInput(1000);
+  EXPECT_EQ(events, (std::vector<std::uint16_t>{0x03, 0x04}));
+}
+
 TEST_F(TerminalTest, StartTurnsOnButtonReportingInSgrForm) {
   std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"});
   ASSERT_NE(device, nullptr);
