@@ -167,8 +167,17 @@ std::string BaseText(const GetRecord& field, std::size_t number_width) {
   }
 }
 
+// A number too wide for its field shows as asterisks. They hold no value:
+// blanking them as a zero, or storing them back when the field is passed,
+// would lose the number the variable holds.
+bool IsOverflowMark(std::string_view text) {
+  const char mark_chars[] = {'*', ' ', Language.DecimalChar, '\0'};
+  return text.find('*') != std::string_view::npos && text.find_first_not_of(mark_chars) == std::string_view::npos;
+}
+
 bool BlankWhenZero(const GetRecord& field, std::string_view text) {
-  return IsNumericType(field.FieldType) && field.PicFunction == 'Z' && TextToReal(text) == 0;
+  return IsNumericType(field.FieldType) && field.PicFunction == 'Z' && !IsOverflowMark(text) &&
+         TextToReal(text) == 0;
 }
 
 bool Contains(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
@@ -333,6 +342,7 @@ std::string EditText(const GetRecord& field) {
 
 void StoreText(const GetRecord& field, std::string_view text) {
   const FieldVar& var = field.VarPtr;
+  if (IsNumericType(field.FieldType) && IsOverflowMark(text)) return;
   switch (field.FieldType) {
     case kLogicalField:
       StoreLogical(var, text);

@@ -289,6 +289,31 @@ TEST_F(ConversionTest, StoreTextByFieldType) {
   }
 }
 
+TEST_F(ConversionTest, ANumberTooWideForItsFieldSurvivesBeingPassed) {
+  struct Case {
+    std::uint8_t type;
+    int width, decimals;
+    char function;
+    double value;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {kIntegerField, 5, 0, '\xFF', -20000, "*****"},
+      {kIntegerField, 5, 0, 'Z', -20000, "*****"},  // not blanked as if it were zero
+      {kRealField, 8, 2, '\xFF', 123456.7, "*****.**"},
+      {kByteField, 2, 0, '\xFF', 200, "**"},
+  };
+  for (const Case& c : cases) {
+    Vars v;
+    GetRecord f;
+    MakeField(f, v, c.type, c.width, c.decimals, "", c.function);
+    f.VarPtr.SetNumber(c.value);
+    EXPECT_EQ(EditText(f), c.shown) << int(c.type);
+    StoreText(f, EditText(f));
+    EXPECT_DOUBLE_EQ(f.VarPtr.Number(), c.value) << int(c.type);
+  }
+}
+
 TEST_F(ConversionTest, LogicalFieldStoresOnlyKnownLetters) {
   struct Case {
     int language;
