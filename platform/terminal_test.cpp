@@ -345,6 +345,9 @@ TEST_F(TerminalTest, RestoreTerminalNowGivesEverythingBack) {
 
 // A crash from running out of stack still gives the terminal back.
 TEST_F(TerminalTest, StackOverflowRestoresTheTerminal) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer takes the crash before our handler";
+#endif
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
