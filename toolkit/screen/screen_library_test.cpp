@@ -62,13 +62,18 @@ struct Expected {
   std::map<int, std::vector<std::uint8_t>> attrs;  // one per cell
 };
 Expected ReadExpected(const std::string& name) {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "testdata" / (name + ".expected");
+  const auto path = std::filesystem::path(__FILE__).parent_path() / "testdata" / "screens.expected";
   std::ifstream in(path);
   EXPECT_TRUE(in) << path;
   Expected e;
   std::string line;
+  bool in_section = false;
   while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
+    if (!line.empty() && line[0] == '[') {
+      in_section = line == "[" + name + "]";
+      continue;
+    }
+    if (!in_section || line.empty() || line[0] == '#') continue;
     const int row = std::stoi(line.substr(0, 2));
     const std::string what = line.substr(3, 4), rest = line.substr(8);
     if (what == "text") {
