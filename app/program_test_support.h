@@ -39,7 +39,6 @@ struct Shot {
     return text;
   }
   std::string Row(int row) const { return Text(row, 1, 80); }
-  std::string Utf8Row(int row) const { return pc::Cp437ToUtf8(Row(row)); }
 
  private:
   static std::size_t Index(int row, int column) {
