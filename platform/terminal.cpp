@@ -104,20 +104,16 @@ std::string WithoutPadding(std::string text) {
   return text;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 TerminalFlavour FlavourOf(std::string_view term) {
-  if (StartsWith(term, "rxvt")) return TerminalFlavour::kRxvt;
-  if (StartsWith(term, "linux")) return TerminalFlavour::kLinux;
+  if (term.starts_with("rxvt")) return TerminalFlavour::kRxvt;
+  if (term.starts_with("linux")) return TerminalFlavour::kLinux;
   return TerminalFlavour::kXterm;
 }
 
 bool XtermLike(std::string_view term) {
   for (std::string_view family : {"xterm", "tmux", "screen", "rxvt", "vte", "gnome", "konsole", "alacritty",
                                   "kitty", "foot", "wezterm", "st-", "putty"})
-    if (StartsWith(term, family)) return true;
+    if (term.starts_with(family)) return true;
   return false;
 }
 
@@ -308,7 +304,7 @@ bool Terminal::Open(const char* term) {
   std::string_view name = termname();
   decoder_ = KeyDecoder({FlavourOf(name), utf8_});
   mouse_ = !Capability("kmous").empty() || XtermLike(name);
-  cursor_shapes_ = !Capability("Ss").empty() || StartsWith(name, "xterm") || StartsWith(name, "tmux");
+  cursor_shapes_ = !Capability("Ss").empty() || name.starts_with("xterm") || name.starts_with("tmux");
   mono_forced_ = MonochromeRequested();
   esc_delay_ms_ = EscDelayFromEnvironment();
   start_ms_ = LocalMsOfDay();
