@@ -179,9 +179,7 @@ void WriteInWindow(std::string_view text, int row, int column, std::uint8_t attr
 void ResetGetLevels() {
   Gets = GetTableState{};
   ResetReadState();
-  auto table = std::make_unique<GetTable>();
-  table->Charge = pc::heap::Block(kGetTableBytes);
-  Gets.Tables[1] = std::move(table);
+  Gets.Tables[1] = std::make_unique<GetTable>();
 }
 
 void ClearAllGetLevels() {
@@ -223,11 +221,7 @@ void SayGet(int x, int y, std::string_view label, FieldVar var,
     RaiseError(220, "\"_UNDEFINED\" field type specified [SayGet]");
     return;
   }
-  if (!Gets.Tables[Gets.GetLevel]) {
-    auto table = std::make_unique<GetTable>();
-    table->Charge = pc::heap::Block(kGetTableBytes);
-    Gets.Tables[Gets.GetLevel] = std::move(table);
-  }
+  if (!Gets.Tables[Gets.GetLevel]) Gets.Tables[Gets.GetLevel] = std::make_unique<GetTable>();
 
   auto field = std::make_unique<GetRecord>();
   field->Row = static_cast<std::uint8_t>(y);

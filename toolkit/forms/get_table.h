@@ -105,7 +105,7 @@ constexpr std::size_t kGetRecordBytes = 63;
 // The fields of one nesting level: entry n - 1 holds the field numbered n.
 struct GetTable {
   std::array<std::unique_ptr<GetRecord>, kMaxGets> Fields;
-  pc::heap::Block Charge;  // the table's 512 bytes
+  pc::heap::Block Charge{kGetTableBytes};  // the table's 512 bytes
 };
 
 // State of the GET engine.

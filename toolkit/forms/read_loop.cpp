@@ -914,9 +914,7 @@ void PushGetLevel() {
     return;
   }
   ++Gets.GetLevel;
-  auto table = std::make_unique<GetTable>();
-  table->Charge = pc::heap::Block(kGetTableBytes);
-  Gets.Tables[Gets.GetLevel] = std::move(table);
+  Gets.Tables[Gets.GetLevel] = std::make_unique<GetTable>();
   Gets.GetCount[Gets.GetLevel] = 0;
 }
 
