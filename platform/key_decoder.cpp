@@ -293,13 +293,13 @@ DecodedInput KeyDecoder::DecodeEscape(std::string_view bytes, bool at_end) {
     // first ESC was the Esc key on its own.
     if (bytes.size() == 2) return at_end ? Named(kEscKey, 0, 1) : NeedMore();
     std::string_view rest = bytes.substr(1);
-    DecodedInput inner;
-    if (rest[1] == '[') inner = DecodeCsi(rest, at_end, kAltBit);
-    if (rest[1] == 'O') inner = DecodeSs3(rest, at_end, kAltBit);
-    if (inner.kind == DecodedInput::Kind::kNeedMore && (rest[1] == '[' || rest[1] == 'O')) return inner;
-    if (inner.kind == DecodedInput::Kind::kKey && inner.consumed > 2) {
-      inner.consumed += 1;
-      return inner;
+    if (rest[1] == '[' || rest[1] == 'O') {
+      DecodedInput inner = rest[1] == '[' ? DecodeCsi(rest, at_end, kAltBit) : DecodeSs3(rest, at_end, kAltBit);
+      if (inner.kind == DecodedInput::Kind::kNeedMore) return inner;
+      if (inner.kind == DecodedInput::Kind::kKey && inner.consumed > 2) {
+        inner.consumed += 1;
+        return inner;
+      }
     }
     return Named(kEscKey, 0, 1);
   }
