@@ -40,20 +40,6 @@ constexpr std::array<LanguageRow, 9> kLanguageTable = {{
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsNumericType(std::uint8_t type) {
-  switch (type) {
-    case kByteField:
-    case kRealField:
-    case kWordField:
-    case kIntegerField:
-    case kShortIntField:
-    case kLongIntField:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The characters from 1-based position `from`, at most `count` of them;
 // empty past the end, as a date text may be shorter than it should be.
 std::string Copy(std::string_view s, std::size_t from, std::size_t count) {

@@ -13,6 +13,20 @@
 
 GetTableState Gets;
 
+bool IsNumericType(std::uint8_t field_type) {
+  switch (field_type) {
+    case kByteField:
+    case kRealField:
+    case kWordField:
+    case kIntegerField:
+    case kShortIntField:
+    case kLongIntField:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // --- HeapText
 
 // A counted string holds at most 255 characters.

@@ -43,6 +43,9 @@ enum GetFieldType : std::uint8_t {
   kPasswordField = 14,
 };
 
+// Byte, real, word, integer, short-int and long-int fields.
+bool IsNumericType(std::uint8_t field_type);
+
 // PicFunction of a field without a picture function.
 constexpr std::uint8_t kNoPicFunction = 0xFF;
 

@@ -99,11 +99,6 @@ Next EndByTerminateKey() {
   return Next::kEndRequest;
 }
 
-bool IsNumericType(int type) {
-  return type == kByteField || type == kRealField || type == kWordField ||
-         type == kIntegerField || type == kShortIntField || type == kLongIntField;
-}
-
 bool IsWordChar(char ch) { return IsLetter(ch) || (ch >= '0' && ch <= '9'); }
 
 // The state of one READ, and of the field it is editing.
