@@ -8,6 +8,7 @@
 #include "platform/video.h"
 #include "toolkit/core/direct_output.h"
 #include "toolkit/core/errors.h"
+#include "toolkit/forms/screen_memory.h"
 #include "toolkit/screen/menu.h"
 #include "toolkit/screen/video_state.h"
 
@@ -237,19 +238,15 @@ void SwitchLinesFor(const ScreenRecord& r) {
   }
 }
 
-int ScreenAddress(int row, int column) {
-  return (row - 1) * pc::kRowBytes + (column - 1) * 2;
-}
-
 // Every write is one token's cells; the stream has been checked to cover the
 // shape exactly, so no token crosses a window's row.
 void DrawCells(const ScreenRecord& r) {
   const int first_row = r.kind == kScreen80x24 ? 2 : r.top;
   sqz::WalkStream(r.stream, r.cells, r.row_width, [&](std::size_t index, const sqz::Token& t) {
     const int at = r.row_width
-                       ? ScreenAddress(r.top + static_cast<int>(index / r.row_width),
-                                       r.left + static_cast<int>(index % r.row_width))
-                       : ScreenAddress(first_row, 1) + static_cast<int>(index) * 2;
+                       ? ScreenOffset(r.top + static_cast<int>(index / r.row_width),
+                                      r.left + static_cast<int>(index % r.row_width))
+                       : ScreenOffset(first_row, 1) + static_cast<int>(index) * 2;
     if (!t.repeat) {
       CopyCellsToScreen(t.words, at, static_cast<int>(t.count));
       return;
@@ -271,7 +268,7 @@ void FinishFullScreen(const ScreenRecord& r) {
       row[c * 2] = ' ';
       row[c * 2 + 1] = attr;
     }
-    CopyCellsToScreen(row.data(), ScreenAddress(1, 1), pc::kColumns);
+    CopyCellsToScreen(row.data(), ScreenOffset(1, 1), pc::kColumns);
   }
   SetBlinkMode(r.blink_mode);
 }
