@@ -12,6 +12,8 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/write_all.h"
+
 namespace pc::dos {
 namespace {
 
@@ -61,17 +63,6 @@ class Fd {
  private:
   int fd_;
 };
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t bytes) {
-  while (bytes > 0) {
-    ssize_t n = ::write(fd, data, bytes);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    bytes -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 std::string DirectoryOf(const std::string& path) {
   auto slash = path.rfind('/');
@@ -246,7 +237,7 @@ int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes
   struct stat old;
   mode_t mode = 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }();
   if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
-  bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), static_cast<const std::uint8_t*>(data), bytes) &&
+  bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), data, bytes) &&
             ::fsync(fd.get()) == 0;
   ok = fd.Close() == 0 && ok;
   if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {

@@ -33,6 +33,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/signals.h"
 #include "platform/video.h"
+#include "platform/write_all.h"
 
 namespace pc {
 namespace {
@@ -64,16 +65,6 @@ struct RestoreState {
 };
 constinit RestoreState g_restore;
 std::atomic<bool> g_open{false};
-
-void WriteAll(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
 
 // Mouse reports already on their way arrive within moments of reporting
 // being switched off; read them away so that none reaches a shell.
