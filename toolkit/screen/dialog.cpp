@@ -210,6 +210,10 @@ void DrawButtons(ButtonRow& row, int selected) {
 // ---------------------------------------------------------------------------
 // Waiting
 
+std::uint32_t TicksSince(std::uint32_t tick) {
+  return (pc::Ticks() + pc::kTicksPerDay - tick) % pc::kTicksPerDay;
+}
+
 struct Deadline {
   bool on = false;
   std::uint32_t tick = 0;
@@ -220,14 +224,10 @@ struct Deadline {
   }
   bool Passed() const {
     if (!on) return false;
-    const std::uint32_t late = (pc::Ticks() + pc::kTicksPerDay - tick) % pc::kTicksPerDay;
+    const std::uint32_t late = TicksSince(tick);
     return late > 0 && late < kPassedWindow;
   }
 };
-
-std::uint32_t TicksSince(std::uint32_t tick) {
-  return (pc::Ticks() + pc::kTicksPerDay - tick) % pc::kTicksPerDay;
-}
 
 // Sleeps until input, the next scroll step or the time-out, whichever is first.
 void WaitForInput(const Deadline& deadline, std::optional<std::uint32_t> next_step) {
