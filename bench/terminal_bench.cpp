@@ -9,15 +9,13 @@
 //   terminal_bench [PROGRAM]   PROGRAM: the program to time (default: the one built alongside)
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
