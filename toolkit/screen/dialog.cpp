@@ -16,6 +16,7 @@
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/screen_memory.h"
 #include "toolkit/screen/menu.h"
+#include "toolkit/screen/menu_support.h"
 #include "toolkit/screen/video_state.h"
 #include "toolkit/screen/window_stack.h"
 
@@ -76,18 +77,7 @@ void CloseOneStandingDialog() {
   --Dialog.StandingDialogs;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-std::uint8_t Upcase(std::uint8_t c) {
-  return static_cast<std::uint8_t>(ToolkitUpcase(static_cast<char>(c)));
-}
-
-// Position of `word` (lower case) in s, compared in lower case.
-std::size_t FindAnyCase(std::string_view s, std::string_view word) {
-  const auto found = std::search(s.begin(), s.end(), word.begin(), word.end(),
-                                 [](char a, char b) { return AsciiLower(a) == b; });
-  return found == s.end() ? std::string::npos : static_cast<std::size_t>(found - s.begin());
-}
 
 bool TakeCenterText(std::string& message) {
   constexpr std::string_view kWord = "centertext";
@@ -129,13 +119,6 @@ bool IsPromptResponse(std::string_view response) {
 
 std::uint8_t TextAttr(std::uint8_t fg, std::uint8_t bg) {
   return static_cast<std::uint8_t>((fg & 0x0F) + 16 * (bg & 7) + (fg & 0x80));
-}
-
-// The SAY colours changed, the GET colour kept exactly (blink included).
-void SetSayColors(std::uint8_t fg, std::uint8_t bg) {
-  const std::uint8_t get = Colors.GetAttr;
-  SetColors(fg, bg, 0, 0);
-  Colors.GetAttr = get;
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "toolkit/core/mouse.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/screen_memory.h"
+#include "toolkit/screen/menu_support.h"
 #include "toolkit/screen/popup_menu.h"
 #include "toolkit/screen/video_state.h"
 
@@ -45,10 +46,6 @@ Cell ReadCell(int row, int column) {
   std::array<std::uint8_t, 2> cell{' ', 0x07};
   CopyCellsFromScreen(ScreenOffset(row, column), cell.data(), 1);
   return {cell[0], cell[1]};
-}
-
-std::uint8_t Upcase(std::uint8_t ch) {
-  return static_cast<std::uint8_t>(ToolkitUpcase(static_cast<char>(ch)));
 }
 
 // Blanks, control characters and the line-drawing block separate words.

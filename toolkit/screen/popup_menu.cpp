@@ -13,6 +13,7 @@
 #include "toolkit/forms/colors.h"
 #include "toolkit/screen/dialog.h"
 #include "toolkit/screen/menu.h"
+#include "toolkit/screen/menu_support.h"
 #include "toolkit/screen/window_stack.h"
 
 PopupState Popup;
@@ -42,14 +43,6 @@ constexpr std::string_view kErrorSuffix = " [(Menu) DIALOG]";
 
 void TrimTrailingBlanks(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
-}
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::size_t FindAnyCase(const std::string& s, std::string_view word) {
-  const auto found = std::search(s.begin(), s.end(), word.begin(), word.end(),
-                                 [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); });
-  return found == s.end() ? std::string::npos : static_cast<std::size_t>(found - s.begin());
 }
 
 bool TakeWord(std::string& s, std::string_view word) {
@@ -120,13 +113,6 @@ std::vector<ShownItem> ShowItems(const std::string& s) {
 void NoChoice() {
   Menu.MenuChoice = 0;
   Menu.MenuHotKey = ' ';
-}
-
-// The SAY colours changed, the GET colour kept exactly (blink included).
-void SetSayColors(std::uint8_t fg, std::uint8_t bg) {
-  const std::uint8_t get = Colors.GetAttr;
-  SetColors(fg, bg, 0, 0);
-  Colors.GetAttr = get;
 }
 
 struct Placement {
