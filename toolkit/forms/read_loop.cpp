@@ -101,6 +101,12 @@ Next EndByTerminateKey() {
 
 bool IsWordChar(char ch) { return IsLetter(ch) || (ch >= '0' && ch <= '9'); }
 
+// The edit text is as long as the declared width, and never shorter than
+// the area the template gives the field, so every position has a character.
+std::size_t EditTextLength(const GetRecord& field) {
+  return static_cast<std::size_t>(std::max<int>(field.Width, std::max(field.AreaWidth(), 0)));
+}
+
 // The state of one READ, and of the field it is editing.
 struct ReadContext {
   int count = 0;
@@ -138,11 +144,7 @@ class FieldEditor {
   int First() const { return f_.FirstCol; }
   int Last() const { return f_.LastCol; }
   bool Inside(int pos) const { return pos >= First() && pos <= Last(); }
-  // The edit text is as long as the declared width, and never shorter than
-  // the area the template gives the field, so every position has a character.
-  std::size_t EditLength() const {
-    return static_cast<std::size_t>(std::max<int>(f_.Width, std::max(f_.AreaWidth(), 0)));
-  }
+  std::size_t EditLength() const { return EditTextLength(f_); }
   bool HasPictureText() const { return f_.HasPicture() && !f_.Picture.empty(); }
   bool IsChoice() const { return f_.PicFunction == 'M'; }
   bool Literal(int pos) const { return Inside(pos) && IsLiteralAt(f_, pos - First()); }
@@ -948,9 +950,7 @@ void RunFieldProc(const GetProc& proc) {
     // The procedure may have left a text of any length; the READ edits
     // exactly the field's width.
     std::string text = ctx->EditBuffer.str();
-    const std::size_t length =
-        static_cast<std::size_t>(std::max<int>(ctx->field->Width, std::max(ctx->field->AreaWidth(), 0)));
-    text.resize(length, ' ');
+    text.resize(EditTextLength(*ctx->field), ' ');
     ctx->EditBuffer = text;
   }
 }
