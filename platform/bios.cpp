@@ -63,7 +63,6 @@ void PushKey(KeyWord key) {
   Kbd().buffer.push_back(key);
 }
 
-void ClearKeyBuffer() { Kbd().buffer.clear(); }
 int KeysBuffered() { return static_cast<int>(Kbd().buffer.size()); }
 
 std::uint8_t ShiftFlags() { return Kbd().shift_flags; }

@@ -22,7 +22,6 @@ KeyWord ReadKey();  // waits for a key
 // arriving at a full buffer is dropped with a bell.
 constexpr int kKeyBufferWords = 15;
 void PushKey(KeyWord key);
-void ClearKeyBuffer();
 int KeysBuffered();
 
 // Shift-flags byte 0040:0017: 0x01 right shift, 0x02 left shift, 0x04 ctrl,

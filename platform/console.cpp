@@ -103,10 +103,6 @@ void ClrScr() {
   SetCursorPosition(w.top, w.left);
 }
 
-void ClrEol() {
-  FillRow(CursorRow(), CursorColumn(), State().window.right);
-}
-
 void GotoXY(int x, int y) {
   const Rect& w = State().window;
   int column = w.left + x - 1, row = w.top + y - 1;

@@ -28,7 +28,6 @@ void SetTextAttr(std::uint8_t attr);
 void Write(std::string_view text);
 void WriteLn(std::string_view text = {});
 void ClrScr();  // the window filled with blanks in TextAttr, cursor home
-void ClrEol();
 
 // Cursor within the window, 1-based.
 void GotoXY(int x, int y);

@@ -60,15 +60,13 @@ class Headless : public Device {
   // --- what else the device saw
   int bells() const { return bells_; }
   const std::vector<unsigned>& tones() const { return tones_; }
-  int presents() const { return presents_; }
   std::uint64_t now_ms() const { return now_ms_; }
-  void Advance(unsigned ms) { now_ms_ += ms; }
 
   // Device
   bool HasColour() const override { return options_.colour; }
   bool HasMouse() const override { return options_.mouse; }
   bool RealTime() const override { return false; }
-  void Present() override { ++presents_; }
+  void Present() override {}  // tests read video memory itself
   void WaitInput(int timeout_ms) override;
   void IdlePoll(int timeout_ms) override;
   std::uint64_t NowMs() override { return now_ms_; }
@@ -92,7 +90,6 @@ class Headless : public Device {
   std::uint64_t idle_ms_ = 0;
   bool looked_since_delivery_ = true;
   int bells_ = 0;
-  int presents_ = 0;
   std::vector<unsigned> tones_;
 };
 

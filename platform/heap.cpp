@@ -22,7 +22,6 @@ void SetSize(std::size_t bytes) {
   State().used = std::min(State().used, bytes);
 }
 void Reset(std::size_t bytes) { State() = HeapState{bytes, 0}; }
-std::size_t Size() { return State().size; }
 std::size_t Used() { return State().used; }
 std::size_t MaxAvail() { return State().size - State().used; }
 

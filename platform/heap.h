@@ -14,7 +14,6 @@ constexpr std::size_t kDefaultSize = 400 * 1024;
 void SetSize(std::size_t bytes);
 // A fresh heap of `bytes` with nothing allocated (at boot).
 void Reset(std::size_t bytes = kDefaultSize);
-std::size_t Size();
 
 // The largest block that can be allocated now (the heap never fragments here).
 std::size_t MaxAvail();

@@ -45,8 +45,6 @@ int MouseReset() {
   return 3;
 }
 
-bool MouseDriverPresent() { return Driver().attached; }
-
 void MouseShowPointer() {
   if (Driver().pointer_level < 0) ++Driver().pointer_level;
 }

@@ -15,7 +15,6 @@ using MouseHandler = void (*)(std::uint16_t events, std::uint16_t buttons,
 
 // Function 0: reset; answers the number of buttons, 0 when no driver.
 int MouseReset();
-bool MouseDriverPresent();
 void MouseShowPointer();  // function 1
 void MouseHidePointer();  // function 2
 bool MousePointerShown();
