@@ -600,19 +600,10 @@ Next FieldEditor::HotKey(int code) {
   if (registered == nullptr) return Next::kAfterKey;
   const GetProc proc = *registered;  // the procedure may register another
   RunFieldProc(proc);
-  Gets.CurrentGetNumber = f_.GetNumber;
   PutTemplateLiterals();
   Draw();
   EditCursor();
-  if (Reads.EndReadRequest) {
-    c_.current = c_.count + 1;
-    Reads.ReadResult = -1;
-    return Next::kStore;
-  }
-  if (Reads.JumpRequest) {
-    if (Inside(cursor_)) cursor_ = Last() + 1;
-    return Next::kStore;
-  }
+  if (Reads.EndReadRequest || Reads.JumpRequest) return EndOrJump();
   return Next::kAfterKey;
 }
 
