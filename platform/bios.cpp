@@ -1,5 +1,6 @@
 #include "platform/bios.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/device.h"
@@ -81,7 +82,7 @@ void WaitInputUntil(std::uint32_t tick) {
     if (left == 0) return;
     // One tick is 86400000 / 1573040 ms; round up so the deadline is reached.
     std::uint64_t ms = (static_cast<std::uint64_t>(left) * kMsPerDay + kTicksPerDay - 1) / kTicksPerDay;
-    CurrentDevice().WaitInput(static_cast<int>(ms > 1000 ? 1000 : ms));
+    CurrentDevice().WaitInput(static_cast<int>(std::min<std::uint64_t>(ms, 1000)));
   }
 }
 

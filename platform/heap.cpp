@@ -1,6 +1,7 @@
 #include "platform/heap.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pc::heap {
 namespace {
@@ -41,19 +42,15 @@ Block::Block(std::size_t bytes) {
 }
 
 Block::Block(Block&& other) noexcept
-    : data_(std::move(other.data_)), size_(other.size_), taken_(other.taken_) {
-  other.size_ = 0;
-  other.taken_ = false;
-}
+    : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)),
+      taken_(std::exchange(other.taken_, false)) {}
 
 Block& Block::operator=(Block&& other) noexcept {
   if (this != &other) {
     Release();
     data_ = std::move(other.data_);
-    size_ = other.size_;
-    taken_ = other.taken_;
-    other.size_ = 0;
-    other.taken_ = false;
+    size_ = std::exchange(other.size_, 0);
+    taken_ = std::exchange(other.taken_, false);
   }
   return *this;
 }

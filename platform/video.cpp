@@ -1,5 +1,6 @@
 #include "platform/video.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/console.h"
@@ -71,11 +72,7 @@ std::uint8_t BiosRowsMinusOne() { return Adapter().rows_minus_one; }
 void SetBiosRowsMinusOne(std::uint8_t value) { Adapter().rows_minus_one = value; }
 std::uint8_t BiosColumns() { return kColumns; }
 
-int ScreenRowsShown() {
-  int rows = BiosRowsMinusOne() + 1;
-  if (rows < 25) return 25;
-  return rows > kMaxRows ? kMaxRows : rows;
-}
+int ScreenRowsShown() { return std::clamp(BiosRowsMinusOne() + 1, 25, kMaxRows); }
 
 std::uint16_t CursorShape() { return Adapter().cursor_shape; }
 void SetCursorShape(std::uint16_t shape) {
