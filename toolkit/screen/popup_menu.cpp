@@ -11,6 +11,7 @@
 #include "toolkit/forms/boxes.h"
 #include "toolkit/forms/color_stack.h"
 #include "toolkit/forms/colors.h"
+#include "toolkit/forms/text_utils.h"
 #include "toolkit/screen/dialog.h"
 #include "toolkit/screen/menu.h"
 #include "toolkit/screen/menu_support.h"
@@ -41,15 +42,11 @@ namespace {
 constexpr int kMaxMenuRows = 50;
 constexpr std::string_view kErrorSuffix = " [(Menu) DIALOG]";
 
-void TrimTrailingBlanks(std::string& s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-}
-
 bool TakeWord(std::string& s, std::string_view word) {
   const std::size_t at = FindAnyCase(s, word);
   if (at == std::string::npos) return false;
   s.erase(at, word.size());
-  TrimTrailingBlanks(s);
+  s = TrimRight(s);
   return true;
 }
 
@@ -64,7 +61,7 @@ bool TakeHeading(std::string& s, std::string& title) {
   if (close == std::string::npos) return false;
   title = s.substr(open + 1, close - open - 1);
   s.erase(at, close + 1 - at);
-  TrimTrailingBlanks(s);
+  s = TrimRight(s);
   return true;
 }
 
@@ -94,7 +91,7 @@ ShownItem ShowItem(std::string_view item) {
       shown.text += item[i++];
     }
   }
-  TrimTrailingBlanks(shown.text);
+  shown.text = TrimRight(shown.text);
   std::erase_if(shown.hot, [&](int at) { return at >= static_cast<int>(shown.text.size()); });
   return shown;
 }
@@ -198,8 +195,7 @@ void WriteItem(const ShownItem& item, int column, int row, const Colours& c) {
 }  // namespace
 
 void PopupMenu(std::string_view menu_string) {
-  std::string s(menu_string.substr(0, 255));
-  TrimTrailingBlanks(s);
+  std::string s = TrimRight(menu_string);  // also cut to 255 characters
   const bool centre = TakeWord(s, " CENTERTEXT");
   const bool stay_on = TakeWord(s, " STAYON");
   std::string title = Popup.PopupTitle.str();
