@@ -160,6 +160,12 @@ class FieldEditor {
     text.resize(EditLength(), ' ');
     c_.EditBuffer = text;
   }
+  // Right-aligned with the field's decimals; kept only when it fills the edit
+  // text exactly (a number too wide, or a padding beyond 30, does not).
+  std::string NumberText(double value) const {
+    return RealToText(value, static_cast<std::uint8_t>(EditLength()),
+                      static_cast<std::uint8_t>(std::max<int>(f_.Decimals, 0)));
+  }
   bool AllBlank() const { return TrimRight(c_.EditBuffer.view()).empty(); }
   std::uint8_t DrawAttr() const {
     return Colors.ActiveAttr != 0 ? Colors.ActiveAttr : f_.GetColor;
@@ -610,12 +616,10 @@ Next FieldEditor::HotKey(int code) {
 // The integer part goes right-aligned and the cursor to the decimals.
 void FieldEditor::DecimalPointRule() {
   const std::string text = Text();
-  const std::string integer_part(
-      TrimRight(TrimLeft(std::string_view(text).substr(0, text.find(Language.DecimalChar)))));
+  const std::string integer_part = Trim(std::string_view(text).substr(0, text.find(Language.DecimalChar)));
   const char sign = integer_part.empty() ? ' ' : integer_part[0];
   const double value = TextToReal(integer_part);
-  std::string formatted(RealToText(value, static_cast<std::uint8_t>(EditLength()),
-                                   static_cast<std::uint8_t>(std::max<int>(f_.Decimals, 0))));
+  std::string formatted = NumberText(value);
   if (formatted.size() == EditLength()) {
     const std::size_t point = formatted.find(Language.DecimalChar);
     if (sign == '-' && value == 0 && f_.Decimals > 0 && point != std::string::npos && point > 0) {
@@ -635,10 +639,9 @@ void FieldEditor::EnterRule(int key_col) {
   const bool stopped = key_col == Last() && Colors.ConfirmMode && stopped_at_end_;
   if (!moved && !stopped) {
     const auto left = static_cast<std::size_t>(std::clamp(key_col - First(), 0, static_cast<int>(text.size())));
-    text = std::string(TrimRight(TrimLeft(std::string_view(text).substr(0, left))));
+    text = Trim(std::string_view(text).substr(0, left));
   }
-  const std::string formatted(RealToText(TextToReal(text), static_cast<std::uint8_t>(EditLength()),
-                                         static_cast<std::uint8_t>(std::max<int>(f_.Decimals, 0))));
+  const std::string formatted = NumberText(TextToReal(text));
   if (formatted.size() == EditLength()) SetText(formatted);
   Draw();
 }
