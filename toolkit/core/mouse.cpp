@@ -1,6 +1,5 @@
 #include "toolkit/core/mouse.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/bios.h"

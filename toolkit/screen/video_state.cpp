@@ -20,7 +20,6 @@ void InitVideoState() {
   VideoState.StartMode = pc::VideoMode();
   const bool mono = VideoState.StartMode == 7;
   VideoState.VideoBaseSegment = mono ? 0xB000 : 0xB800;
-  VideoState.VideoBaseOffset = 0;
   VideoState.RetraceWait = (DetectAdapter() >> 8) == (kAdapterCga >> 8);
   VideoState.SavedCursorShape = pc::CursorShape();
   // No multitasker on this PC: the video BIOS hands back the address it was
