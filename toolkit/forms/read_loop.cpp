@@ -200,6 +200,7 @@ class FieldEditor {
   bool DropRealKey(std::uint8_t ch) const;
   void DecimalPointRule();
   void EnterRule(int key_col);
+  bool DateOrTimeValid();
   bool RequiredOk();
   bool RangeOk() const;
   void ShowRangeMessage() const;
@@ -660,6 +661,15 @@ Next FieldEditor::AfterKey(std::uint8_t ch, bool extended, int key_col) {
   return leave_ ? Next::kChecks : Next::kWait;
 }
 
+// The check also rewrites the text (zero-padded date, blanks as "0" in a time).
+bool FieldEditor::DateOrTimeValid() {
+  String255 text = c_.EditBuffer;
+  const bool valid = f_.FieldType == kDateField ? DateValid(text, f_.Decimals)
+                                                : TimeValid(text, f_.Decimals == 1);
+  SetText(text.str());
+  return valid;
+}
+
 bool FieldEditor::RequiredOk() {
   std::string text = Text();
   const auto blank_in_width = [&] {
@@ -669,17 +679,9 @@ bool FieldEditor::RequiredOk() {
     case kLogicalField:
     case kCharField:
       return !text.empty() && text[0] != ' ';
-    case kDateField: {
-      String255 date = text;
-      const bool valid = DateValid(date, f_.Decimals);
-      SetText(date.str());
-      text = Text();
-      return valid && !blank_in_width();
-    }
+    case kDateField:
     case kTimeField: {
-      String255 time = text;
-      const bool valid = TimeValid(time, f_.Decimals == 1);
-      SetText(time.str());
+      const bool valid = DateOrTimeValid();
       text = Text();
       return valid && !blank_in_width();
     }
@@ -774,12 +776,12 @@ void FieldEditor::Refuse() {
 }
 
 Next FieldEditor::Checks() {
-  bool ok = f_.Required ? RequiredOk() : true;
-  if (!f_.Required && (f_.FieldType == kDateField || f_.FieldType == kTimeField)) {
-    String255 text = c_.EditBuffer;
-    ok = f_.FieldType == kDateField ? DateValid(text, f_.Decimals)
-                                       : TimeValid(text, f_.Decimals == 1);
-    SetText(text.str());
+  const bool date_or_time = f_.FieldType == kDateField || f_.FieldType == kTimeField;
+  bool ok = true;
+  if (f_.Required) {
+    ok = RequiredOk();
+  } else if (date_or_time) {
+    ok = DateOrTimeValid();
   }
   Draw();
   if (f_.RangeOn && !RangeOk()) {
@@ -789,7 +791,6 @@ Next FieldEditor::Checks() {
     return Next::kWait;
   }
   const bool leaving = !Inside(cursor_) || c_.current != c_.entered || Reads.JumpRequest;
-  const bool date_or_time = f_.FieldType == kDateField || f_.FieldType == kTimeField;
   if ((f_.Required && !ok) || (date_or_time && !ok && leaving)) {
     ErrorBeep();
     Refuse();
