@@ -386,7 +386,8 @@ std::string DateToUSOrder(std::string_view s) {
 
 std::string DateFromUSOrder(std::string_view s) {
   if (Language.DateFormat == 0) return std::string(s);
-  std::string t = Copy(s, 4, 2) + "/" + Copy(s, 1, 2) + "/" + Copy(s, 7, 2);
+  // Swapping day and month undoes itself; only the separators differ.
+  std::string t = DateToUSOrder(s);
   char separator = '/';
   switch (Language.DateFormat) {
     case 3: separator = '-'; break;
