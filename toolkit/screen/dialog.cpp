@@ -323,7 +323,7 @@ std::uint8_t KeyLoop(std::string_view response, const Deadline& deadline, Prompt
     WaitForInput(deadline, next_step);
   }
   ZonesOff();
-  return Upcase(key);
+  return key;
 }
 
 }  // namespace
