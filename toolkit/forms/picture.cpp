@@ -11,8 +11,6 @@
 
 namespace {
 
-char Upcase(char ch) { return ToolkitUpcase(ch); }
-
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 bool IsLogicalLetter(char ch) {
@@ -56,7 +54,8 @@ bool TemplateAccepts(const GetRecord& field, char template_char, char ch, bool* 
       return IsLogicalLetter(ch);
     case 'Y':
       *upper = true;
-      return Upcase(ch) == Upcase(Language.NoChar) || Upcase(ch) == Upcase(Language.YesChar);
+      return ToolkitUpcase(ch) == ToolkitUpcase(Language.NoChar) ||
+             ToolkitUpcase(ch) == ToolkitUpcase(Language.YesChar);
     case '!':
       *upper = true;
       return true;
@@ -85,10 +84,10 @@ bool IsFunctionLetter(char upper) {
 
 // Date, time and real fields keep the template SayGet gave them.
 void ApplyToOwnTemplate(GetRecord& field, std::string_view picture) {
-  if (field.FieldType == kTimeField && !picture.empty() && Upcase(picture[0]) == 'H') {
+  if (field.FieldType == kTimeField && !picture.empty() && ToolkitUpcase(picture[0]) == 'H') {
     field.Decimals = 1;
   }
-  if (field.FieldType == kRealField && picture.size() >= 2 && Upcase(picture[1]) == 'Z') {
+  if (field.FieldType == kRealField && picture.size() >= 2 && ToolkitUpcase(picture[1]) == 'Z') {
     field.PicFunction = 'Z';
   }
 }
@@ -101,7 +100,7 @@ void AttachTemplate(GetRecord& field, std::string picture) {
   const bool function_form = !picture.empty() && picture[0] == '@';
   std::size_t space;
   if (function_form) {
-    if (picture.size() >= 2 && Upcase(picture[1]) == 'M') {
+    if (picture.size() >= 2 && ToolkitUpcase(picture[1]) == 'M') {
       picture[1] = 'M';
       picture = std::string(TrimRight(picture)) + ";";
     }
@@ -127,12 +126,12 @@ void AttachTemplate(GetRecord& field, std::string picture) {
   // A lone "@" names no function.
   if (field.FieldType == kMemoField || picture.size() < 2) return;
   const char letter = picture[1];
-  if (!IsFunctionLetter(Upcase(letter))) {
+  if (!IsFunctionLetter(ToolkitUpcase(letter))) {
     field.Picture.assign(std::string(field.Width, letter));
     SetLastCol(field, field.Picture.size());
   }
   field.PicFunction = static_cast<std::uint8_t>(letter);
-  if (Upcase(letter) == 'R') field.Required = true;
+  if (ToolkitUpcase(letter) == 'R') field.Required = true;
   if (picture.size() > 2) {
     field.Picture.assign(std::string_view(picture).substr(3));
     if (!IsChoiceField(field)) SetLastCol(field, field.Picture.size());
@@ -175,7 +174,7 @@ bool AcceptChar(const GetRecord& field, int index, char ch, char* stored) {
   bool upper = false;
   const char template_char = TemplateCharAt(field, index);
   if (template_char != 0 && !TemplateAccepts(field, template_char, ch, &upper)) return false;
-  if (upper || field.PicFunction == '!') ch = Upcase(ch);
+  if (upper || field.PicFunction == '!') ch = ToolkitUpcase(ch);
   *stored = ch;
   return true;
 }
