@@ -38,10 +38,7 @@ class FieldVar {
   FieldVar(CountedString<N>& s)  // NOLINT
       : kind_(Kind::kString), ptr_(&s), capacity_(N), get_(&GetText<N>), set_(&SetText<N>) {}
 
-  Kind kind() const { return kind_; }
-  bool IsNone() const { return kind_ == Kind::kNone; }
   bool IsString() const { return kind_ == Kind::kString; }
-  bool IsNumber() const { return kind_ != Kind::kNone && kind_ != Kind::kString; }
   // Characters a string variable can hold; 0 for the other kinds.
   std::size_t Capacity() const { return capacity_; }
 
