@@ -47,8 +47,6 @@ std::string Copy(std::string_view s, std::size_t from, std::size_t count) {
   return std::string(s.substr(from - 1, count));
 }
 
-void EraseAll(std::string& t, char c) { std::erase(t, c); }
-
 void EraseLeading(std::string& t, std::string_view chars) {
   t.erase(0, std::min(t.size(), t.find_first_not_of(chars)));
 }
@@ -233,7 +231,7 @@ std::int16_t TextToInteger(std::string_view s) {
   EraseLeading(t, " ");
   if (!t.empty() && t[0] == '+') t.erase(0, 1);
   EraseLeading(t, " ");
-  EraseAll(t, Language.DecimalChar == '.' ? ',' : '.');
+  std::erase(t, Language.DecimalChar == '.' ? ',' : '.');
   const std::size_t dollar = t.find('$');
   if (dollar != std::string::npos) t.erase(dollar, 1);
   CutAtBlank(t);
@@ -248,7 +246,7 @@ double TextToReal(std::string_view s) {
   const char decimal = Language.DecimalChar;
   std::string t(Head(s, kMaxText));
   if (t.empty()) return 0;
-  EraseAll(t, '$');
+  std::erase(t, '$');
   EraseLeading(t, " +");
   if (!t.empty() && t[0] == '-') {
     EraseLeading(t, " +-");
@@ -257,9 +255,9 @@ double TextToReal(std::string_view s) {
     t.insert(0, "-");
   }
   if (decimal == '.') {
-    EraseAll(t, ',');
+    std::erase(t, ',');
   } else {
-    EraseAll(t, '.');
+    std::erase(t, '.');
     const std::size_t point = t.find(decimal);
     if (point != std::string::npos) t[point] = '.';
   }
