@@ -70,6 +70,13 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// umask can only be read by setting it; put straight back.
+mode_t CurrentUmask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 // The file a path finally names: links followed, even a dangling last one.
 std::string FinalTarget(std::string path) {
   for (int depth = 0; depth < 40; ++depth) {
@@ -229,8 +236,10 @@ int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes
   std::string temp = JoinPath(dir, ".tovecfg-XXXXXX");
   Fd fd(::mkstemp(temp.data()));
   if (!fd.ok()) return OpenError(errno);
+  // The new file keeps the old one's permissions; a new name gets what a
+  // plain create would give it (mkstemp makes it private).
   struct stat old;
-  mode_t mode = 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }();
+  mode_t mode = 0666 & ~CurrentUmask();
   if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
   bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), data, bytes) &&
             ::fsync(fd.get()) == 0;
