@@ -32,7 +32,7 @@ tm() { tmux -L "$E2E_SOCKET" "$@"; }
 pass() { echo "ok   $1"; }
 fail() {
   echo "FAIL $1"
-  screen | sed 's/^/     | /'
+  screen 2>/dev/null | sed "s/^/     | /"
   E2E_FAILURES=$((E2E_FAILURES + 1))
 }
 check() { # check WHAT COMMAND...: passes when the command succeeds
