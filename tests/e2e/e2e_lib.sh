@@ -45,14 +45,23 @@ check() { # check WHAT COMMAND...: passes when the command succeeds
 start_pane() {
   local columns=$1 rows=$2 script=$3
   printf '%s\n' "$script" > "$work/pane.sh"
-  tm kill-session -t e2e 2>/dev/null
-  tm new-session -d -s e2e -x "$columns" -y "$rows" -c "$work" "bash --norc --noprofile $work/pane.sh"
+  # A pane already there gets the new command (a server left without a
+  # session would be on its way out).
+  if tm has-session -t e2e 2>/dev/null; then
+    tm resize-window -t e2e -x "$columns" -y "$rows"
+    tm respawn-pane -k -t e2e -c "$work" "bash --norc --noprofile $work/pane.sh"
+  else
+    tm new-session -d -s e2e -x "$columns" -y "$rows" -c "$work" "bash --norc --noprofile $work/pane.sh"
+  fi
 }
 
 # Starts BINARY in a pane whose terminal is TERM in LOCALE, with a clean
 # environment; the pane records `stty -g` before and after the program and
-# then writes "PROGRAM ENDED" to $work/ended and waits.
+# its exit status, then writes "PROGRAM ENDED" to $work/ended and waits.
 #   start_program BINARY TERM LOCALE COLUMNS ROWS [DIRECTORY [ARGS...]]
+# Optional shell words: E2E_PRE (commands first, in the program's subshell
+# only), E2E_RUNNER (runs the environment and the program: another user),
+# E2E_TOOL (runs the program inside the clean environment: valgrind).
 start_program() {
   local binary=$1 term=$2 locale=$3 columns=$4 rows=$5 dir=${6:-$work/files}
   shift 6 2>/dev/null || shift $#
@@ -62,7 +71,7 @@ start_program() {
   (($#)) && args=$(printf " %q" "$@")
   start_pane "$columns" "$rows" "cd $(printf %q "$dir") || exit 1
 stty -g > $work/stty.before
-env -i HOME=$HOME PATH=/usr/bin:/bin TERM=$term LANG=$locale ${E2E_ENV:-} $(printf %q "$binary")$args
+(${E2E_PRE:-} exec ${E2E_RUNNER:-} env -i HOME=$HOME PATH=/usr/bin:/bin TERM=$term LANG=$locale ${E2E_TOOL:-} $(printf %q "$binary")$args)
 echo \$? > $work/status
 stty -g > $work/stty.after
 echo PROGRAM ENDED > $work/ended
@@ -70,7 +79,7 @@ exec sleep 600"
 }
 
 pane_pid() { tm display -p -t e2e '#{pane_pid}'; }
-program_pid() { pgrep -P "$(pane_pid)" -x "${E2E_PROGRAM:-tovecfg}" | head -1; }
+program_pid() { pgrep -P "$(pane_pid)" -x tovecfg | head -1; }
 
 # The screen as text, one line a row, trailing blanks dropped: cells drawn in
 # the terminal's line-drawing set come out as the glyphs the terminal shows.
