@@ -1,6 +1,7 @@
 #include "config/config_files.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,9 +107,12 @@ std::optional<std::string> MatchInDirectory(const std::string& dir, std::string_
   return std::nullopt;
 }
 
+// `path` is the name the file operations use, as found (relative names stay
+// relative: a deep directory's full name may be too long to open); the
+// stored and shown name is its full form.
 void SetConfigPath(const std::string& path) {
   Config.ConfigFullPath = path;
-  Config.ConfigPath = path;
+  Config.ConfigPath = pc::dos::FullPath(path);
 }
 
 void CheckIo(int result) {
@@ -123,9 +127,11 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
   CheckIo(pc::dos::WriteFileAtomic(path, bytes.data(), bytes.size()));
 }
 
-// The notice stays on screen during the file work and one second after it;
+// The notice names the file at hand; it stays on screen during the file work and one second after it;
 // after a failure it is left standing for the error report to clear.
-void ShowConfigNotice(const std::string& text) { MessageDialog(text, kDialogStayOnHidden); }
+void ShowConfigNotice(std::string_view notice) {
+  MessageDialog(std::string(notice) + pc::dos::PathForDisplay(Config.ConfigPath.str()), kDialogStayOnHidden);
+}
 
 void FinishNotice() {
   pc::Delay(kNoticeMs);
@@ -138,8 +144,8 @@ void FinishNotice() {
 template <typename Record, typename Store>
 void CreateFile(std::string_view name, std::string_view notice, Record& buffer,
                 Record (*defaults)(std::string_view), Store store) {
-  SetConfigPath(pc::dos::FullPath(std::string(name)));
-  ShowConfigNotice(std::string(notice) + Config.ConfigPath.str());
+  SetConfigPath(std::string(name));
+  ShowConfigNotice(notice);
   buffer = defaults(Config.ConfigPath.str() + std::string(kNewMark));
   auto bytes = store(buffer);
   WriteWholeFile(Config.ConfigFullPath, bytes);
@@ -161,7 +167,12 @@ std::array<std::uint8_t, Bytes> ReadRecordBytes(const std::string& path) {
 // current directory.
 void ChooseWritePath(std::string_view name) {
   auto hit = FindConfigFile(name);
-  SetConfigPath(hit ? pc::dos::FullPath(*hit) : std::string(name));
+  if (hit) {
+    SetConfigPath(*hit);
+  } else {
+    Config.ConfigFullPath = name;
+    Config.ConfigPath = name;
+  }
 }
 
 template <typename Bytes>
@@ -224,16 +235,20 @@ void InitConfigFiles() { Config = ConfigFilesState{}; }
 
 std::optional<std::string> FindConfigFile(std::string_view name) {
   if (auto hit = MatchInDirectory("", name)) return hit;
+  // A directory is searched once, whatever names PATH gives it (an empty
+  // entry is the current directory, already searched).
+  std::set<pc::dos::FileId> searched;
+  if (auto here = pc::dos::DirectoryId("")) searched.insert(*here);
   std::string path = pc::dos::GetEnv("PATH").value_or("");
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = std::min(path.find(':', start), path.size());
     std::string entry = path.substr(start, end - start);
-    // An empty entry is the current directory, already searched.
-    if (!entry.empty()) {
-      if (auto hit = MatchInDirectory(entry, name)) return hit;
-    }
     start = end + 1;
+    if (entry.empty()) continue;
+    auto id = pc::dos::DirectoryId(entry);
+    if (!id || !searched.insert(*id).second) continue;
+    if (auto hit = MatchInDirectory(entry, name)) return hit;
   }
   return std::nullopt;
 }
@@ -254,8 +269,8 @@ void ReadEditorConfig() {
     CreateEditorConfig();
     return;
   }
-  SetConfigPath(pc::dos::FullPath(*hit));
-  ShowConfigNotice("Reading Configuration: (TOVE)-> " + Config.ConfigPath.str());
+  SetConfigPath(*hit);
+  ShowConfigNotice("Reading Configuration: (TOVE)-> ");
   Config.EditorRecord = LoadEditorConfig(ReadRecordBytes<kEditorConfigBytes>(Config.ConfigFullPath));
   const EditorConfig& r = Config.EditorRecord;
   EditorSettingsData& s = Config.EditorSettings;
@@ -278,8 +293,8 @@ void ReadCommandConfig() {
     CreateCommandConfig();
     return;
   }
-  SetConfigPath(pc::dos::FullPath(*hit));
-  ShowConfigNotice("Reading Configuration: (ZUB)-> " + Config.ConfigPath.str());
+  SetConfigPath(*hit);
+  ShowConfigNotice("Reading Configuration: (ZUB)-> ");
   Config.CommandRecord = LoadCommandConfig(ReadRecordBytes<kCommandConfigBytes>(Config.ConfigFullPath));
   const CommandConfig& r = Config.CommandRecord;
   CommandSettingsData& s = Config.CommandSettings;
@@ -298,7 +313,7 @@ void ReadCommandConfig() {
 
 void WriteEditorConfig() {
   ChooseWritePath(kEditorConfigName);
-  ShowConfigNotice("Writing Configuration: (TOVE)-> " + Config.ConfigPath.str());
+  ShowConfigNotice("Writing Configuration: (TOVE)-> ");
   const EditorSettingsData& s = Config.EditorSettings;
   EditorConfig& r = Config.EditorRecord;
   r.Header = kEditorHeader;
@@ -317,7 +332,7 @@ void WriteEditorConfig() {
 
 void WriteCommandConfig() {
   ChooseWritePath(kCommandConfigName);
-  ShowConfigNotice("Writing Configuration: (ZUB)-> " + Config.ConfigPath.str());
+  ShowConfigNotice("Writing Configuration: (ZUB)-> ");
   const CommandSettingsData& s = Config.CommandSettings;
   CommandConfig& r = Config.CommandRecord;
   r.Header = kCommandHeader;

@@ -93,10 +93,12 @@ struct ConfigFilesState {
   CommandSettingsData CommandSettings;
   CountedString<60> EditorFileName;   // FileName of TOVE.CFG as last read
   CountedString<60> CommandFileName;  // FileName of ZUB.CFG as last read
-  // The file being created, read or written, as shown in the notices.
+  // The file being created, read or written, in full, as stored in its
+  // FileName field and (in the locale's spelling) shown in the notices.
   String255 ConfigPath;
-  // The same path uncut: every file operation uses this one, since a Unix
-  // path may be longer than the shown text holds.
+  // The same file as found, for every file operation: uncut, and relative
+  // where it was found so, since a deep directory's full name may be longer
+  // than the system opens.
   std::string ConfigFullPath;
   // Set when a reading pass had to create a file with defaults.
   bool ConfigReread = false;
