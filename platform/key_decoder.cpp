@@ -138,6 +138,21 @@ DecodedInput Skip(std::size_t consumed) {
 
 DecodedInput NeedMore() { return DecodedInput{}; }
 
+// The terminfo key capabilities that name one of the PC's keys.
+struct CapabilityKey {
+  std::string_view name;
+  int key;
+  std::uint8_t modifiers;
+};
+constexpr CapabilityKey kCapabilityKeys[] = {
+    {"kcuu1", kUpKey, 0},      {"kcud1", kDownKey, 0},    {"kcuf1", kRightKey, 0},   {"kcub1", kLeftKey, 0},
+    {"khome", kHomeKey, 0},    {"kend", kEndKey, 0},      {"kpp", kPgUpKey, 0},      {"knp", kPgDnKey, 0},
+    {"kich1", kInsKey, 0},     {"kdch1", kDelKey, 0},     {"kcbt", kTabKey, kShiftBit}, {"kf1", kF1Key, 0},
+    {"kf2", kF1Key + 1, 0},    {"kf3", kF1Key + 2, 0},    {"kf4", kF1Key + 3, 0},    {"kf5", kF1Key + 4, 0},
+    {"kf6", kF1Key + 5, 0},    {"kf7", kF1Key + 6, 0},    {"kf8", kF1Key + 7, 0},    {"kf9", kF1Key + 8, 0},
+    {"kf10", kF1Key + 9, 0},   {"kf11", kF1Key + 10, 0},  {"kf12", kF1Key + 11, 0},
+};
+
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
 std::uint8_t ModifiersOf(int parameter) {
   int bits = parameter > 1 ? parameter - 1 : 0;
@@ -246,10 +261,43 @@ Utf8 DecodeUtf8(std::string_view bytes) {
 
 }  // namespace
 
+std::vector<std::string> TerminfoKeyNames() {
+  std::vector<std::string> names;
+  for (const CapabilityKey& c : kCapabilityKeys) names.emplace_back(c.name);
+  return names;
+}
+
+KeyDecoder::KeyDecoder(Options options) : options_(std::move(options)) {
+  for (const auto& [name, bytes] : options_.terminfo_keys) {
+    if (bytes.size() < 2 || bytes[0] != kEscByte) continue;  // plain bytes keep their reading
+    for (const CapabilityKey& c : kCapabilityKeys)
+      if (c.name == name) own_keys_.push_back({bytes, c.key, c.modifiers});
+  }
+}
+
 DecodedInput KeyDecoder::Decode(std::string_view bytes, bool at_end) {
   if (bytes.empty()) return NeedMore();
-  if (bytes[0] == kEscByte) return DecodeEscape(bytes, at_end);
-  return DecodeText(bytes, at_end);
+  if (bytes[0] != kEscByte) return DecodeText(bytes, at_end);
+  DecodedInput own = DecodeOwnKey(bytes, at_end);
+  if (own.kind != DecodedInput::Kind::kSkip) return own;
+  return DecodeEscape(bytes, at_end);
+}
+
+// The longest whole key wins; the beginning of a longer one waits for the
+// rest unless the Esc delay has passed.
+DecodedInput KeyDecoder::DecodeOwnKey(std::string_view bytes, bool at_end) const {
+  const OwnKey* best = nullptr;
+  bool longer_begun = false;
+  for (const OwnKey& own : own_keys_) {
+    if (bytes.starts_with(own.bytes)) {
+      if (!best || own.bytes.size() > best->bytes.size()) best = &own;
+    } else if (std::string_view(own.bytes).starts_with(bytes)) {
+      longer_begun = true;
+    }
+  }
+  if (longer_begun && !at_end) return NeedMore();
+  if (best) return Named(best->key, best->modifiers, best->bytes.size());
+  return Skip(0);
 }
 
 DecodedInput KeyDecoder::DecodeText(std::string_view bytes, bool at_end) {

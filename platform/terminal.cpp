@@ -293,7 +293,10 @@ bool Terminal::Open(const char* term) {
   SetUpGlyphs();
 
   std::string_view name = termname();
-  decoder_ = KeyDecoder({FlavourOf(name), utf8_});
+  KeyDecoder::Options keys{FlavourOf(name), utf8_, {}};
+  for (const std::string& cap : TerminfoKeyNames())
+    if (std::string value = Capability(cap.c_str()); !value.empty()) keys.terminfo_keys.emplace_back(cap, value);
+  decoder_ = KeyDecoder(std::move(keys));
   mouse_ = !Capability("kmous").empty() || XtermLike(name);
   cursor_shapes_ = !Capability("Ss").empty() || name.starts_with("xterm") || name.starts_with("tmux");
   mono_forced_ = MonochromeRequested();

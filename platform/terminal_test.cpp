@@ -153,6 +153,22 @@ TEST_F(TerminalTest, ShiftFlagsFollowTheModifiers) {
   EXPECT_EQ(pc::ShiftFlags() & 0x0F, 0x00);
 }
 
+// The terminfo entry's own key strings reach the decoder.
+TEST_F(TerminalTest, KeysAsTheTerminalTypeNamesThem) {
+  struct Case {
+    const char* term;
+    const char* bytes;
+    pc::KeyWord key;
+  };
+  const Case cases[] = {{"linux", "\x1b\t", keys::kShiftTab}, {"ansi", "\x1b[L", keys::kIns}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    BootTerminal(c.term);
+    EXPECT_EQ(KeysAfterTyping(c.bytes, 1), std::vector<pc::KeyWord>{c.key});
+    pc::Shutdown();
+  }
+}
+
 // A paste longer than the keyboard buffer is held back, not dropped.
 TEST_F(TerminalTest, KeysBeyondAFullBufferWaitTheirTurn) {
   BootTerminal();
