@@ -20,6 +20,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -117,6 +118,33 @@ class TerminalTest : public ::testing::Test {
     std::uint8_t* ram = pc::VideoRam();
     ram[(row - 1) * pc::kRowBytes + (column - 1) * 2] = ch;
     ram[(row - 1) * pc::kRowBytes + (column - 1) * 2 + 1] = attr;
+  }
+
+  // Runs `end` in a child process that has taken the terminal (and dumps no
+  // core); the child's wait status.
+  int ChildOnTheTerminal(const std::function<void()>& end) {
+    pid_t child = fork();
+    if (child == 0) {
+      struct rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"});
+      if (!device) _exit(2);
+      device->Present();
+      end();
+      _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  }
+
+  // The normal screen and the settings are back.
+  void ExpectTerminalGivenBack() {
+    EXPECT_NE(Output().find("\x1b[?1049l"), std::string::npos);
+    struct termios after {};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
   }
 
   std::string saved_lc_all_;
@@ -428,25 +456,10 @@ TEST_F(TerminalTest, ATerminalWithoutAnAlternateScreenIsClearedOnExit) {
 TEST_F(TerminalTest, EveryEndingSignalRestoresTheTerminal) {
   for (int sig : {SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE}) {
     SCOPED_TRACE(strsignal(sig));
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      struct rlimit no_core = {0, 0};
-      setrlimit(RLIMIT_CORE, &no_core);
-      std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"});
-      if (!device) _exit(2);
-      device->Present();
-      raise(sig);
-      _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    int status = ChildOnTheTerminal([sig] { raise(sig); });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_NE(Output().find("\x1b[?1049l"), std::string::npos);
-    struct termios after {};
-    tcgetattr(slave_, &after);
-    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    ExpectTerminalGivenBack();
   }
 }
 
@@ -463,25 +476,10 @@ TEST_F(TerminalTest, StackOverflowRestoresTheTerminal) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer takes the crash before our handler";
 #endif
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    struct rlimit no_core = {0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"});
-    if (!device) _exit(2);
-    device->Present();
-    _exit(Recurse(0));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  int status = ChildOnTheTerminal([] { _exit(Recurse(0)); });
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-  EXPECT_NE(Output().find("\x1b[?1049l"), std::string::npos);
-  struct termios after {};
-  tcgetattr(slave_, &after);
-  EXPECT_EQ(after.c_lflag, before_.c_lflag);
-  EXPECT_EQ(after.c_iflag, before_.c_iflag);
+  ExpectTerminalGivenBack();
 }
 
 TEST_F(TerminalTest, OnlyOneTerminalAtATime) {
