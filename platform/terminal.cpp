@@ -647,7 +647,13 @@ bool Terminal::DeliverPending(bool at_end) {
       TakeKey(in);
       delivered = true;
     } else if (in.kind == DecodedInput::Kind::kMouse) {
-      if (!type_ahead_.empty()) break;  // the keys typed before it come first
+      // The keys typed before it come first; in a burst being dropped it
+      // goes the way of the keys around it.
+      if (dropping_) {
+        used += in.consumed;
+        continue;
+      }
+      if (!type_ahead_.empty()) break;
       SetShiftFlags(static_cast<std::uint8_t>((ShiftFlags() & 0xF0) | in.modifiers));
       MouseReport(in.buttons, std::clamp(in.column, 1, kColumns), std::clamp(in.row, 1, ScreenRowsShown()));
       // The driver keeps one report for the program: a release read in the

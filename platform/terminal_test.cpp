@@ -215,15 +215,22 @@ TEST_F(TerminalTest, KeysBeyondAFullBufferWaitTheirTurn) {
 // more wait; the rest of the burst is dropped with one bell.
 TEST_F(TerminalTest, AFloodOfKeysIsCutWithOneBell) {
   struct Case {
-    std::size_t typed;
+    const char* what;
+    std::string typed;
     int arrive;
     std::size_t bells;
   };
-  const Case cases[] = {{40, 40, 0}, {200, 15 + 64, 1}};
+  const Case cases[] = {
+      {"a pasted name", std::string(40, 'a'), 40, 0},
+      {"a flood", std::string(200, 'a'), 15 + 64, 1},
+      // A click amid the dropped keys goes with them; it does not hold
+      // back the keys after it for later.
+      {"a flood with a click", std::string(100, 'a') + "\x1b[<0;5;5M" + std::string(10, 'b'), 15 + 64, 1},
+  };
   BootTerminal();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    Type(std::string(c.typed, 'a'));
+    SCOPED_TRACE(c.what);
+    Type(c.typed);
     for (int round = 0; round < 5; ++round) pc::CurrentDevice().WaitInput(50);  // all of it read, none taken
     int arrived = 0;
     while (pc::PeekKey()) {
