@@ -246,10 +246,29 @@ TEST_F(FileTest, ASaveKeepsWhatTheOldFileHad) {
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_nlink, before.st_nlink);
-    if (before.st_nlink > 1) EXPECT_EQ(Contents(dir + "/other"), "new!");
+    if (before.st_nlink > 1) {
+      EXPECT_EQ(Contents(dir + "/other"), "new!");
+    }
     ::chmod(dir.c_str(), 0755);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), before.st_nlink > 1 ? 2 : 1);
   }
+}
+
+// Written in place, a file that takes fewer bytes than given (here the
+// file-size limit stops it) is a failed write, never a success.
+TEST_F(FileTest, AShortWriteInPlaceIsAFailure) {
+  std::ofstream(Path("TOVE.CFG")) << "old";
+  ASSERT_EQ(::link(Path("TOVE.CFG").c_str(), Path("other").c_str()), 0);
+  int status = InChild(
+      [&] {
+        struct rlimit small = {2, 2};
+        signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        return pc::dos::WriteFileAtomic(Path("TOVE.CFG"), "new!", 4);
+      },
+      false);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 101);
 }
 
 // Only a regular file (or a dangling link's new target) is written.
