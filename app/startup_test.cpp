@@ -136,24 +136,37 @@ TEST_F(StartupTest, TheParameterNamesTheDirectoryToWorkIn) {
 
 // A start directory whose full name is longer than the system can give:
 // the program works there through relative names, never somewhere else, and
-// the exit handler still finds its way back to it.
+// the exit handler still finds its way back to it. The name stored is $PWD's
+// where that names the directory, else the relative one.
 TEST_F(StartupTest, ADirectoryTooDeepToNameIsStillWorkedIn) {
   const std::string level(200, 'd');
   const int depth = 25;
+  std::string full = Cwd();
   for (int i = 0; i < depth; ++i) {
     fs::create_directory(level);
     fs::current_path(level);
+    full += "/" + level;
   }
   fs::create_directory("sub");
-  pc::dos::SetEnv("PWD", Cwd());  // the shell's name is another directory's
   bool root_had_files = fs::exists("/TOVE.CFG") || fs::exists("/ZUB.CFG");
+
+  pc::dos::SetEnv("PWD", Cwd());  // the shell's name is another directory's
   ScriptStartAndQuit();
   EXPECT_EQ(Run({"sub"}), 0);
   EXPECT_EQ(ReadBytes("sub/TOVE.CFG"), EditorBytes("TOVE.CFG (New)"));
   EXPECT_EQ(ReadBytes("sub/ZUB.CFG"), CommandBytes("ZUB.CFG (New)"));
-  if (!root_had_files) EXPECT_FALSE(fs::exists("/TOVE.CFG") || fs::exists("/ZUB.CFG"));
-  // Back where it started, and out again level by level for the clean-up.
-  fs::remove_all("sub");
+  fs::remove_all("sub");  // back where it started, or this would miss
+
+  pc::dos::SetEnv("PWD", full);
+  ScriptStartAndQuit();
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(ReadBytes("TOVE.CFG"), EditorBytes((full + "/TOVE.CFG").substr(0, 60)));
+  if (!root_had_files) {
+    EXPECT_FALSE(fs::exists("/TOVE.CFG") || fs::exists("/ZUB.CFG"));
+  }
+
+  fs::remove("TOVE.CFG");
+  fs::remove("ZUB.CFG");
   for (int i = 0; i < depth; ++i) {
     fs::current_path("..");
     fs::remove(level);

@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -100,6 +101,28 @@ std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text) {
   const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
   if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
   return {cp, length};
+}
+
+// Whether the absolute `path` names the current directory. It is walked a
+// name at a time: as a whole it may be too long to pass to the system.
+bool NamesCurrentDirectory(const std::string& path) {
+  if (!path.starts_with('/')) return false;
+  int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t start = 1; fd >= 0 && start < path.size();) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    int next = ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  if (fd < 0) return false;
+  struct stat named, here;
+  bool same = ::fstat(fd, &named) == 0 && ::stat(".", &here) == 0 && named.st_dev == here.st_dev &&
+              named.st_ino == here.st_ino;
+  ::close(fd);
+  return same;
 }
 
 // A temporary file of ours: held for the signal handlers while it exists,
@@ -202,12 +225,7 @@ std::string CurrentDirectory() {
   if (::getcwd(buffer, sizeof buffer) != nullptr) return buffer;
   // Too deep for its name to be had: $PWD when the shell's name still names
   // this directory, else the directory itself, by its relative name.
-  if (auto pwd = GetEnv("PWD"); pwd && pwd->starts_with('/')) {
-    struct stat named, here;
-    if (::stat(pwd->c_str(), &named) == 0 && ::stat(".", &here) == 0 && named.st_dev == here.st_dev &&
-        named.st_ino == here.st_ino)
-      return *pwd;
-  }
+  if (auto pwd = GetEnv("PWD"); pwd && NamesCurrentDirectory(*pwd)) return *pwd;
   return ".";
 }
 
