@@ -10,16 +10,7 @@
 set -u
 
 binary=$(realpath "${1:?usage: $0 BINARY}")
-socket="tovecfg-main-$$"
-work=$(mktemp -d)
-failures=0
-
-tm() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/tmux_session.sh" main
 
 screen() { tm capture-pane -t e2e -p; }
 row() { screen | sed -n "${1}p"; }

@@ -10,16 +10,7 @@
 set -u
 
 binary=$(realpath "${1:?usage: $0 BINARY}")
-socket="tovecfg-gone-$$"
-work=$(mktemp -d)
-failures=0
-
-tm() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/tmux_session.sh" gone
 
 pass() { echo "ok   $1"; }
 fail() {
