@@ -11,36 +11,8 @@ set -u
 
 binary=$(realpath "${1:?usage: $0 BINARY}")
 socket="tovecfg-forms-$$"
-work=$(mktemp -d)
-failures=0
+source "$(dirname "$0")/tmux_session.sh"
 
-tm() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { tm capture-pane -t e2e -p; }
-pass() { echo "ok   $1"; }
-fail() {
-  echo "FAIL $1"
-  screen | sed 's/^/     | /'
-  failures=$((failures + 1))
-}
-# Waits up to ten seconds for a text on the screen.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-expect() {
-  local what=$1 text=$2
-  if wait_for "$text"; then pass "$what"; else fail "$what: no '$text'"; fi
-}
-key() { tm send-keys -t e2e "$@"; sleep 0.3; }
 typed() { tm send-keys -t e2e -l "$1"; sleep 0.3; }
 
 # A counted string of a file: its length byte at the offset, then the
@@ -55,8 +27,7 @@ check_bytes() {
   if [[ $got == "$want" ]]; then pass "$what"; else echo "FAIL $what: '$got', want '$want'"; failures=$((failures + 1)); fi
 }
 
-tm new-session -d -s e2e -x 80 -y 25 -c "$work" \
-  "env -i HOME=$HOME PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 '$binary'; echo PROGRAM ENDED; sleep 30"
+start_program
 
 expect "start-up message" "Important Message"
 key Enter
@@ -106,5 +77,4 @@ check_bytes "the editor command rebuilt" "$(counted "$tove" 135)" "[ WRAP ]"
 check_bytes "program 1, padded" "$(counted "$zub" 92)" "[vi.exe$(printf '%34s' '')]"
 check_bytes "program 2 untouched" "$(counted "$zub" 174)" "[]"
 
-echo "$failures failure(s)"
-exit $((failures > 0))
+finish
