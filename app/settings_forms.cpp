@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -104,8 +105,7 @@ constexpr std::array<std::string_view, 3> kExternalProgramsHelp = {
 };
 constexpr std::size_t kExternalProgramsHelpWidth = 72;
 
-// The form's fields all read the same table; the field being entered picks
-// its text.
+// A help-line procedure over `texts`, by the number of the field entered.
 GetProc FieldHelpLine(std::span<const std::string_view> texts, std::size_t width) {
   return [texts, width] { ShowHelpLine(texts, Gets.CurrentGetNumber, width); };
 }
