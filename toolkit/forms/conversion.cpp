@@ -10,7 +10,6 @@
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/picture.h"
 #include "toolkit/forms/text_utils.h"
-#include "toolkit/screen/video_state.h"
 
 namespace {
 

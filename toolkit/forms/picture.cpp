@@ -7,7 +7,6 @@
 #include "toolkit/core/errors.h"
 #include "toolkit/core/language_settings.h"
 #include "toolkit/forms/text_utils.h"
-#include "toolkit/screen/video_state.h"
 
 namespace {
 

@@ -36,6 +36,22 @@ TEST_F(TextUtilsTest, ReplicateSpacesAndTrims) {
   EXPECT_EQ(TrimRight("   "), "");
 }
 
+TEST_F(TextUtilsTest, ToolkitUpcase) {
+  struct Case {
+    unsigned char in, out;
+  };
+  const Case cases[] = {
+      {'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'5', '5'}, {'{', '{'}, {'`', '`'},
+      {0x84, 0x8E}, {0x94, 0x99}, {0x81, 0x9A}, {0xA4, 0xA5}, {0x82, 0x90},
+      {0x86, 0x8F}, {0x87, 0x80}, {0x91, 0x92}, {0xE1, 0xE1}, {0x8E, 0x8E},
+      {0xA0, 0xA0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<unsigned char>(ToolkitUpcase(static_cast<char>(c.in))), c.out)
+        << std::hex << int(c.in);
+  }
+}
+
 TEST_F(TextUtilsTest, CaseMappingCoversTheAccentedLetters) {
   const std::string small = "abz\x84\x94\x81\xA4\x82\x86\x87\x91" "1-\xE1";
   const std::string capital = "ABZ\x8E\x99\x9A\xA5\x90\x8F\x80\x92" "1-\xE1";
