@@ -1,8 +1,8 @@
 #include "toolkit/screen/video_state.h"
 
 #include "platform/video.h"
-#include "toolkit/core/direct_output.h"
 #include "toolkit/core/mouse.h"
+#include "toolkit/core/text_screen.h"
 #include "toolkit/forms/screen_memory.h"
 #include "toolkit/screen/window_stack.h"
 
