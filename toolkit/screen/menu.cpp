@@ -13,14 +13,12 @@
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/screen_memory.h"
 #include "toolkit/screen/menu_support.h"
-#include "toolkit/screen/popup_menu.h"
 #include "toolkit/screen/video_state.h"
 
 MenuState Menu;
 
 void InitMenus() {
   Menu = MenuState{};
-  ResetPopupSettings();
 }
 
 void SetHighlightProc(MenuProc proc) { Menu.HighlightProc = std::move(proc); }

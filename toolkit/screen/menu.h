@@ -58,8 +58,7 @@ struct MenuState {
 };
 extern MenuState Menu;
 
-// The settings and results as at program start (also clears the popup
-// layer's settings).
+// The settings and results as at program start.
 void InitMenus();
 
 void SetHighlightProc(MenuProc proc);

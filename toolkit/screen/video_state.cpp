@@ -4,7 +4,6 @@
 #include "toolkit/core/mouse.h"
 #include "toolkit/core/text_screen.h"
 #include "toolkit/forms/screen_memory.h"
-#include "toolkit/screen/window_stack.h"
 
 VideoStateRecord VideoState;
 
@@ -15,7 +14,6 @@ constexpr std::uint16_t kHiddenCursor = 0x2020;
 }  // namespace
 
 void InitVideoState() {
-  ResetWindowStack();
   VideoState = VideoStateRecord{};
   VideoState.StartMode = pc::VideoMode();
   const bool mono = VideoState.StartMode == 7;
