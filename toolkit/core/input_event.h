@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "toolkit/core/key_codes.h"
+
 // One key or mouse event: 10 bytes when stored, fields in this order. A key
 // event sets Shift, Kind, Code and Char only; the rest keep their values.
 struct InputEvent {
   std::uint8_t Shift = 0;        // BIOS shift flags when read
-  std::uint8_t Kind = 0;         // 1 key, 2 mouse, 0 none
+  std::uint8_t Kind = kNoEvent;  // an EventKind
   std::uint8_t Code = 0;         // key: scan code of an extended key, else 0; mouse: screen column
   std::uint8_t Char = 0;         // key: the character, 0 for an extended key; mouse: screen row
   std::uint8_t WindowCol = 0;    // mouse: column within the current text window, from 1

@@ -69,7 +69,7 @@ struct MouseData {
   bool MiddleHeld = false;
   std::uint16_t DoubleClickTicks = 5;
   MouseReportData Report;
-  InputEvent Pending;                // Kind 0: none
+  InputEvent Pending;                // Kind kNoEvent: none
   std::vector<MouseStackEntry> MouseStack;
 };
 extern MouseData Mouse;

@@ -9,14 +9,15 @@
 
 #include "platform/heap.h"
 #include "toolkit/core/counted_string.h"
+#include "toolkit/core/key_codes.h"
 #include "toolkit/forms/get_record.h"
 
 constexpr int kMaxGetLevels = 6;
 constexpr int kMaxGets = 128;
 // One table is 128 field references of four bytes.
 constexpr std::size_t kGetTableBytes = kMaxGets * 4;
-constexpr int kFirstHotKeyScan = 59;  // F1
-constexpr int kLastHotKeyScan = 113;  // Alt-F10
+constexpr int kFirstHotKeyScan = kScanF1;
+constexpr int kLastHotKeyScan = kScanAltF10;
 constexpr int kHotKeyCount = kLastHotKeyScan - kFirstHotKeyScan + 1;
 
 // The fields of one nesting level: entry n - 1 holds the field numbered n.
