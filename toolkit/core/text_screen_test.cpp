@@ -1,7 +1,7 @@
 #include "toolkit/core/text_screen.h"
 
 #include "platform/console.h"
-#include "toolkit/core/core_test_fixture.h"
+#include "toolkit/core/core_test_support.h"
 #include "toolkit/core/direct_output.h"
 #include "toolkit/core/mouse.h"
 

@@ -8,7 +8,7 @@
 #include "tests/support/pc_test.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/colors.h"
-#include "toolkit/forms/form_test_fixture.h"
+#include "toolkit/forms/form_test_support.h"
 #include "toolkit/forms/get_table.h"
 #include "toolkit/forms/screen_memory.h"
 
