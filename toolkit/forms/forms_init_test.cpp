@@ -10,6 +10,7 @@
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/form_test_support.h"
 #include "toolkit/forms/get_table.h"
+#include "toolkit/forms/read_loop.h"
 #include "toolkit/forms/screen_memory.h"
 
 namespace {
@@ -74,6 +75,20 @@ TEST_F(FormsInitTest, ProgramEndPutsTheStartCursorBack) {
   CursorOff();
   EXPECT_EQ(pc::RunUntilHalt([] { pc::Halt(0); }), 0);
   EXPECT_EQ(pc::CursorShape(), 0x0507);
+}
+
+TEST_F(FormsInitTest, AStartForgetsTheReadStateOfTheEarlierRun) {
+  ToolkitInit();
+  Reads.TerminateKeys.set(63);
+  Reads.LastKey = 63;
+  Reads.EndReadRequest = Reads.JumpRequest = true;
+  Boot({});
+  InitErrors();
+  ToolkitInit();
+  EXPECT_TRUE(Reads.TerminateKeys.none());
+  EXPECT_EQ(Reads.LastKey, 0);
+  EXPECT_FALSE(Reads.EndReadRequest);
+  EXPECT_FALSE(Reads.JumpRequest);
 }
 
 using ProgramEndTest = FormTest;
