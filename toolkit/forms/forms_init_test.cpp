@@ -5,7 +5,7 @@
 #include "platform/halt.h"
 #include "platform/heap.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/form_test_support.h"

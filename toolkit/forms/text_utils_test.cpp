@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/core/language_settings.h"
 #include "toolkit/forms/conversion.h"
 

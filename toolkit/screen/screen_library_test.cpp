@@ -12,7 +12,7 @@
 #include "platform/halt.h"
 #include "platform/keys.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/screen/menu.h"
 #include "toolkit/core/core_init.h"
 #include "toolkit/core/errors.h"

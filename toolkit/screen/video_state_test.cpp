@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/forms/screen_memory.h"
 
 namespace {

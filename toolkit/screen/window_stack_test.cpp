@@ -10,7 +10,7 @@
 #include "platform/halt.h"
 #include "platform/heap.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/core/core_init.h"
 #include "toolkit/core/mouse.h"
 #include "toolkit/core/errors.h"
