@@ -19,7 +19,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/signals.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 
 namespace {
 

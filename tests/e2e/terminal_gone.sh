@@ -10,21 +10,9 @@
 set -u
 
 binary=$(realpath "${1:?usage: $0 BINARY}")
-source "$(dirname "$0")/tmux_session.sh" gone
+socket="tovecfg-gone-$$"
+source "$(dirname "$0")/tmux_session.sh"
 
-pass() { echo "ok   $1"; }
-fail() {
-  echo "FAIL $1"
-  failures=$((failures + 1))
-}
-# Waits up to ten seconds for a text on the screen.
-wait_for() {
-  for _ in $(seq 100); do
-    tm capture-pane -t e2e -p | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # Starts the program, SIGHUP ignored, in a fresh session on terminal type $1
 # and takes it to its main screen.
 start() {
@@ -41,11 +29,10 @@ if start vt220; then
   tm send-keys -t e2e q
   sleep 0.3
   tm send-keys -t e2e n
-  if wait_for "PROGRAM ENDED" && ! tm capture-pane -t e2e -p | grep -qF "EdOptions"; then
+  if wait_for "PROGRAM ENDED" && ! screen | grep -qF "EdOptions"; then
     pass "vt220: the screen is cleared on exit"
   else
     fail "vt220: the program's screen stayed"
-    tm capture-pane -t e2e -p | sed 's/^/     | /'
   fi
 else
   fail "vt220: the program did not start"
@@ -74,5 +61,4 @@ else
   fail "SIGHUP ignored: the program did not start"
 fi
 
-echo "$failures failure(s)"
-exit $((failures > 0))
+finish

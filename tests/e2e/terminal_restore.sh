@@ -13,7 +13,16 @@ set -u
 binary=$(realpath "${1:?usage: $0 BINARY [QUIT_KEYS...]}")
 shift
 quit_keys=("$@")
-source "$(dirname "$0")/tmux_session.sh" e2e
+socket="tovecfg-e2e-$$"
+work=$(mktemp -d)
+failures=0
+
+tm() { tmux -L "$socket" "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 state() { tm display -p -t e2e '#{alternate_on} #{mouse_sgr_flag} #{mouse_button_flag}'; }
 check() {
