@@ -86,23 +86,6 @@ bool Utf8Locale() {
   return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
 }
 
-// One UTF-8 character from the front of `text`: its code point and length,
-// or length 0 when the bytes there are not a well-formed character.
-std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(0);
-  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-  if (length == 0 || text.size() < length) return {0, 0};
-  char32_t cp = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
-    cp = cp << 6 | (byte(i) & 0x3F);
-  }
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
-  return {cp, length};
-}
-
 // Whether the absolute `path` names the current directory. It is walked a
 // name at a time: as a whole it may be too long to pass to the system.
 bool NamesCurrentDirectory(const std::string& path) {
@@ -170,7 +153,6 @@ std::string FinalTarget(std::string path) {
   }
   return path;
 }
-
 
 // Truncates the file and writes it again: not atomic, so only for a file a
 // replacement would lose something of (its other names, its owner) or
@@ -306,9 +288,9 @@ std::string PathForDisplay(std::string_view path) {
       ++at;
       continue;
     }
-    auto [cp, length] = utf8 ? DecodeUtf8(path.substr(at)) : std::pair<char32_t, std::size_t>{0, 0};
-    shown += static_cast<char>(length == 0 ? '?' : UnicodeToCp437(cp));
-    at += length == 0 ? 1 : length;
+    Utf8 u = utf8 ? DecodeUtf8(path.substr(at)) : Utf8{Utf8::kBad};
+    shown += static_cast<char>(u.status == Utf8::kOk ? UnicodeToCp437(u.cp) : '?');
+    at += u.status == Utf8::kOk ? u.length : 1;
   }
   return shown;
 }
