@@ -83,6 +83,11 @@ void DrainInput(int fd) {
   tcflush(fd, TCIFLUSH);
 }
 
+bool HungUp(int fd) {
+  struct pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 // A terminfo string, or empty when the terminal has none.
 std::string Capability(const char* name) {
   char* value = tigetstr(name);
@@ -593,9 +598,11 @@ std::size_t Terminal::ReadAvailable() {
   if (pending_.size() >= kMaxPending) return 0;
   char chunk[4096];
   ssize_t n = read(in_fd_, chunk, sizeof chunk);
-  // Only called once poll said the terminal is readable: nothing to read
-  // then is its end (a hang-up), like an error.
-  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) input_lost_ = true;
+  // Called once poll said the terminal is readable: nothing to read then is
+  // its end when the terminal also says it hung up (rather than a signal
+  // handler having drained it meanwhile); an error is its end too.
+  if (n == 0 && HungUp(in_fd_)) input_lost_ = true;
+  if (n < 0 && errno != EINTR && errno != EAGAIN) input_lost_ = true;
   if (n <= 0) return 0;
   pending_.append(chunk, static_cast<std::size_t>(n));
   return static_cast<std::size_t>(n);
