@@ -55,10 +55,11 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
 // one second after it; after a failure it is left standing for the error
 // report to clear.
 void ShowConfigNotice(std::string_view notice) {
-  MessageDialog(std::string(notice) + Config.ConfigPath.shown().str(), kDialogStayOnHidden);
+  if (Config.ShowNotices) MessageDialog(std::string(notice) + Config.ConfigPath.shown().str(), kDialogStayOnHidden);
 }
 
 void FinishNotice() {
+  if (!Config.ShowNotices) return;
   pc::Delay(kNoticeMs);
   CloseStandingDialog();
 }

@@ -20,6 +20,9 @@ struct ConfigFilesState {
   CutPath ConfigPath;
   // Set when a reading pass had to create a file with defaults.
   bool ConfigReread = false;
+  // Off for work without a screen (the command-line settings): no notices
+  // and no pause after them.
+  bool ShowNotices = true;
   // The transfer buffers, one per file.
   EditorConfig EditorRecord;
   CommandConfig CommandRecord;

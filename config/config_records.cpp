@@ -139,3 +139,21 @@ EditorConfig EditorConfigOf(const EditorSettingsData& settings, std::string_view
 CommandConfig CommandConfigOf(const CommandSettingsData& settings, std::string_view file_name) {
   return RecordOf<CommandConfig>(kCommandFields, settings, kCommandHeader, file_name);
 }
+
+CountedString<55> BuildEditorCommand(const EditorSettingsData& settings) {
+  struct Switch {
+    const CountedString<3>& option;
+    std::string_view when;
+    std::string_view text;
+  };
+  const Switch switches[] = {
+      {settings.WordWrap, "Yes", " WRAP "},          {settings.AutoSave, "Yes", "AUTOSAVE "},
+      {settings.CreateBackups, "No ", "NOBACKUP "},  {settings.StatusBar, "No ", "NOSTATUS "},
+      {settings.DisplayRuler, "Yes", "RULER "},      {settings.RestoreScreen, "No ", "NORESTORE "},
+  };
+  CountedString<55> command;
+  for (const Switch& s : switches) {
+    if (s.option == s.when) command = command.str() + std::string(s.text);
+  }
+  return command;
+}

@@ -137,6 +137,11 @@ CommandSettingsData CommandSettingsOf(const CommandConfig& record);
 EditorConfig EditorConfigOf(const EditorSettingsData& settings, std::string_view file_name);
 CommandConfig CommandConfigOf(const CommandSettingsData& settings, std::string_view file_name);
 
+// The editor's switches from the six options, as the editor options form
+// builds them when it is accepted: each switch appended in a fixed order
+// when its option differs from the editor's own default.
+CountedString<55> BuildEditorCommand(const EditorSettingsData& settings);
+
 // A path that the file operations use whole, while the notices show it and a
 // record stores it cut to their capacity: a Unix path may be longer than
 // either holds.
