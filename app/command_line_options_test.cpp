@@ -210,6 +210,9 @@ TEST_F(CommandLineOptionsTest, SetFollowsTheFormsRules) {
   EXPECT_EQ(Run({"--show", "EditorCommand"}).out, "NOBACKUP NOSTATUS \n");
   EXPECT_EQ(Run({"--show", "MenuItem1"}).out, "[E]dit 13 ch\n");  // cut to 12 as the form cuts
   EXPECT_EQ(Run({"--show", "MenuItem2"}).out, "NONE\n");
+
+  ASSERT_EQ(Run({"--set", "HelpLine3=a=b"}).code, 0);  // split at the first '='
+  EXPECT_EQ(Run({"--show", "HelpLine3"}).out, "a=b\n");
 }
 
 TEST_F(CommandLineOptionsTest, ABadNameOrValueTouchesNoFile) {
@@ -254,6 +257,13 @@ TEST_F(CommandLineOptionsTest, AFileThatCannotBeWrittenIsExitOneAndStaysWhole) {
   EXPECT_EQ(outcome.code, 1);
   EXPECT_NE(outcome.err.find(Cwd() + "/TOVE.CFG: File access denied"), std::string::npos) << outcome.err;
   EXPECT_EQ(ReadBytes(At("TOVE.CFG")), before);
+  // Showing only reads: a file that may not be written is still shown
+  // (where the bits protect it; otherwise it is now a kernel file).
+  if (!fs::is_symlink(At("TOVE.CFG"))) {
+    Outcome shown = Run({"--show", "MaxLines"});
+    EXPECT_EQ(shown.code, 0);
+    EXPECT_EQ(shown.out, "1024\n");
+  }
 }
 
 TEST_F(CommandLineOptionsTest, TheFilesAreSearchedFromTheGivenDirectoryThenAlongPath) {
