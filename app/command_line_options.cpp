@@ -294,9 +294,11 @@ std::string Checked(std::string_view name, std::string_view value) {
     if (!cp437) throw refuse("holds a character the PC's code page lacks");
     if (cp437->size() > T::kCapacity) throw refuse("longer than " + std::to_string(T::kCapacity) + " characters");
     if (name == "SpellChecker") std::transform(cp437->begin(), cp437->end(), cp437->begin(), ToolkitUpcase);
-    // Where the settings hold less than the file (the menu items), the
-    // form cuts what was typed.
-    if (cp437->size() > S::kCapacity) cp437->resize(S::kCapacity);
+    // A form's field is as wide as the file's, and the READ stores what it
+    // edited blank-padded to that width; where the settings hold less (the
+    // menu items), the form then cuts it.
+    cp437->resize(T::kCapacity, ' ');
+    cp437->resize(std::min(T::kCapacity, S::kCapacity));
     return *cp437;
   }
 }
