@@ -40,22 +40,20 @@ constexpr std::int16_t kEdOptionsItem = 2;
 
 // --- editor options
 
-// One Yes/No option: where its field is, and what it adds to the editor
-// command when it holds `when` (values are stored padded: "No ").
+// One Yes/No option and the row of its field (values are stored padded:
+// "No "). What each adds to the editor command is BuildEditorCommand's.
 struct EditorOption {
   CountedString<3> EditorSettingsData::*setting;
   int row;
-  std::string_view when;
-  std::string_view appended;
 };
-// In field order, which is also the order of the editor command.
+// In field order.
 constexpr std::array<EditorOption, 6> kEditorOptions = {{
-    {&EditorSettingsData::WordWrap, 8, "Yes", " WRAP "},
-    {&EditorSettingsData::AutoSave, 10, "Yes", "AUTOSAVE "},
-    {&EditorSettingsData::CreateBackups, 12, "No ", "NOBACKUP "},
-    {&EditorSettingsData::StatusBar, 14, "No ", "NOSTATUS "},
-    {&EditorSettingsData::DisplayRuler, 16, "Yes", "RULER "},
-    {&EditorSettingsData::RestoreScreen, 18, "No ", "NORESTORE "},
+    {&EditorSettingsData::WordWrap, 8},
+    {&EditorSettingsData::AutoSave, 10},
+    {&EditorSettingsData::CreateBackups, 12},
+    {&EditorSettingsData::StatusBar, 14},
+    {&EditorSettingsData::DisplayRuler, 16},
+    {&EditorSettingsData::RestoreScreen, 18},
 }};
 constexpr int kEditorOptionsColumn = 36;
 constexpr std::array<std::string_view, 6> kEditorOptionsHelp = {
@@ -126,15 +124,6 @@ bool Accepted() { return Reads.ReadResult <= 0; }
 
 // Outside the forms the field being edited is red on light grey.
 void RestoreActiveColor() { SetActiveColor(0x74, 7); }
-
-// The editor command the editor is started with, from its options.
-CountedString<55> BuildEditorCommand(const EditorSettingsData& settings) {
-  CountedString<55> command;
-  for (const EditorOption& option : kEditorOptions) {
-    if (settings.*option.setting == option.when) command = command.str() + std::string(option.appended);
-  }
-  return command;
-}
 
 }  // namespace
 

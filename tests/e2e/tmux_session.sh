@@ -14,10 +14,11 @@ cleanup() {
 trap cleanup EXIT
 
 # The program in an 80x25 window in the scratch directory, with a clean
-# environment; the window stays a while after it ends.
+# environment and the NAME=value arguments added to it; the window stays a
+# while after it ends.
 start_program() {
   tm new-session -d -s e2e -x 80 -y 25 -c "$work" \
-    "env -i HOME=$HOME PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 '$binary'; echo PROGRAM ENDED; sleep 30"
+    "env -i HOME=$HOME PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 $* '$binary'; echo PROGRAM ENDED; sleep 30"
 }
 
 screen() { tm capture-pane -t e2e -p; }
