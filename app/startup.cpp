@@ -88,6 +88,7 @@ void InitProgramState() {
   InitConfigFiles();
   Program.StartDirectoryPath = pc::dos::CurrentDirectory();
   Program.StartDirectory = Program.StartDirectoryPath;
+  pc::dos::KeepStartDirectory();
   std::string prompt = pc::dos::GetEnv("PROMPT").value_or("");
   Program.ShellPrompt = "PROMPT=[TOVECFG] Type \"EXIT\" to Return!$_" + prompt;
   // The child environment built from ShellPrompt comes with the Dos command.
@@ -135,7 +136,8 @@ void ExitHandler() {
   if (Program.StartVideoMode != kMonochromeMode) pc::SetVideoMode(Program.StartVideoMode);
   tovecfg::CursorOn();
   // The handlers that joined the chain earlier run after this one returns.
-  pc::dos::ChangeDirectory(Program.StartDirectoryPath);
+  // The start directory's handle finds it where its name cannot.
+  if (!pc::dos::ReturnToStartDirectory()) pc::dos::ChangeDirectory(Program.StartDirectoryPath);
 }
 
 void WaitKeyAndDrain() {

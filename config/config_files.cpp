@@ -1,6 +1,7 @@
 #include "config/config_files.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,12 @@ std::optional<std::string> MatchInDirectory(const std::string& dir, std::string_
   return std::nullopt;
 }
 
-void SetConfigPath(const std::string& path) { Config.ConfigPath = path; }
+// `path` is the name the file was found or is made under; the stored and
+// shown name is its full form.
+void SetConfigPath(const std::string& path) {
+  Config.ConfigOpenPath = path;
+  Config.ConfigPath = pc::dos::FullPath(path);
+}
 
 void CheckIo(int result) {
   if (result != 0) pc::RunError(result);
@@ -55,7 +61,9 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
 // one second after it; after a failure it is left standing for the error
 // report to clear.
 void ShowConfigNotice(std::string_view notice) {
-  if (Config.ShowNotices) MessageDialog(std::string(notice) + Config.ConfigPath.shown().str(), kDialogStayOnHidden);
+  if (!Config.ShowNotices) return;
+  std::string path = pc::dos::PathForDisplay(Config.ConfigPath.shown().str());
+  MessageDialog(std::string(notice) + path, kDialogStayOnHidden);
 }
 
 void FinishNotice() {
@@ -70,11 +78,11 @@ void FinishNotice() {
 template <typename Record, typename Store>
 void CreateFile(std::string_view name, std::string_view notice, Record& buffer,
                 Record (*defaults)(std::string_view), Store store) {
-  SetConfigPath(pc::dos::FullPath(std::string(name)));
+  SetConfigPath(std::string(name));
   ShowConfigNotice(notice);
   buffer = defaults(Config.ConfigPath.full() + std::string(kNewMark));
   auto bytes = store(buffer);
-  WriteWholeFile(Config.ConfigPath.full(), bytes);
+  WriteWholeFile(Config.ConfigOpenPath, bytes);
   FinishNotice();
   Config.ConfigReread = true;
 }
@@ -93,12 +101,17 @@ std::array<std::uint8_t, Bytes> ReadRecordBytes(const std::string& path) {
 // current directory.
 void ChooseWritePath(std::string_view name) {
   auto hit = FindConfigFile(name);
-  SetConfigPath(hit ? pc::dos::FullPath(*hit) : std::string(name));
+  if (hit) {
+    SetConfigPath(*hit);
+  } else {
+    Config.ConfigOpenPath = name;
+    Config.ConfigPath = std::string(name);
+  }
 }
 
 template <typename Bytes>
 void WriteRecordBytes(const Bytes& bytes) {
-  WriteWholeFile(Config.ConfigPath.full(), bytes);
+  WriteWholeFile(Config.ConfigOpenPath, bytes);
   FinishNotice();
 }
 
@@ -108,16 +121,20 @@ void InitConfigFiles() { Config = ConfigFilesState{}; }
 
 std::optional<std::string> FindConfigFile(std::string_view name) {
   if (auto hit = MatchInDirectory("", name)) return hit;
+  // A directory is searched once, whatever names PATH gives it (an empty
+  // entry is the current directory, already searched).
+  std::set<pc::dos::FileId> searched;
+  if (auto here = pc::dos::DirectoryId("")) searched.insert(*here);
   std::string path = pc::dos::GetEnv("PATH").value_or("");
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = std::min(path.find(':', start), path.size());
     std::string entry = path.substr(start, end - start);
-    // An empty entry is the current directory, already searched.
-    if (!entry.empty()) {
-      if (auto hit = MatchInDirectory(entry, name)) return hit;
-    }
     start = end + 1;
+    if (entry.empty()) continue;
+    auto id = pc::dos::DirectoryId(entry);
+    if (!id || !searched.insert(*id).second) continue;
+    if (auto hit = MatchInDirectory(entry, name)) return hit;
   }
   return std::nullopt;
 }
@@ -138,9 +155,9 @@ void ReadEditorConfig() {
     CreateEditorConfig();
     return;
   }
-  SetConfigPath(pc::dos::FullPath(*hit));
+  SetConfigPath(*hit);
   ShowConfigNotice("Reading Configuration: (TOVE)-> ");
-  Config.EditorRecord = LoadEditorConfig(ReadRecordBytes<kEditorConfigBytes>(Config.ConfigPath.full()));
+  Config.EditorRecord = LoadEditorConfig(ReadRecordBytes<kEditorConfigBytes>(Config.ConfigOpenPath));
   Config.EditorFileName = Config.EditorRecord.FileName;
   Config.EditorSettings = EditorSettingsOf(Config.EditorRecord);
   FinishNotice();
@@ -152,9 +169,9 @@ void ReadCommandConfig() {
     CreateCommandConfig();
     return;
   }
-  SetConfigPath(pc::dos::FullPath(*hit));
+  SetConfigPath(*hit);
   ShowConfigNotice("Reading Configuration: (ZUB)-> ");
-  Config.CommandRecord = LoadCommandConfig(ReadRecordBytes<kCommandConfigBytes>(Config.ConfigPath.full()));
+  Config.CommandRecord = LoadCommandConfig(ReadRecordBytes<kCommandConfigBytes>(Config.ConfigOpenPath));
   Config.CommandFileName = Config.CommandRecord.FileName;
   Config.CommandSettings = CommandSettingsOf(Config.CommandRecord);
   FinishNotice();

@@ -15,9 +15,13 @@ struct ConfigFilesState {
   CommandSettingsData CommandSettings;
   CountedString<60> EditorFileName;   // FileName of TOVE.CFG as last read
   CountedString<60> CommandFileName;  // FileName of ZUB.CFG as last read
-  // The file being created, read or written: used whole, shown in the
-  // notices cut.
+  // The file being created, read or written, in full: stored in its
+  // FileName field, and shown cut (in the locale's spelling) in the notices.
   CutPath ConfigPath;
+  // The same file by the name it was found under, for every file operation:
+  // a relative name stays relative, since a deep directory's full name may
+  // be longer than the system opens.
+  std::string ConfigOpenPath;
   // Set when a reading pass had to create a file with defaults.
   bool ConfigReread = false;
   // Off for work without a screen (the command-line settings): no notices

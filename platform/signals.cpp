@@ -7,13 +7,17 @@
 #include <array>
 #include <atomic>
 
+#include "platform/temp_files.h"
 #include "platform/terminal.h"
 
 namespace pc {
 namespace {
 
-constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                                       SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Every signal whose default action ends the process (SIGPIPE only while not
+// ignored: Install leaves an ignored signal alone).
+constexpr std::array kEndingSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                                       SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,
+                                       SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
 constexpr std::array kWakingSignals = {SIGWINCH, SIGCONT};
 constexpr int kSignalSlots = 65;
 // A crash from running out of stack leaves no stack for its handler, so the
@@ -49,6 +53,7 @@ bool KeyboardSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == 
 void OnEnding(int sig) {
   if (KeyboardSignal(sig) && State().lent.load()) return;
   RestoreTerminalNow();
+  RemoveHeldTempPaths();
   // Hand the signal on: it is blocked while this handler runs, so it arrives
   // under the previous disposition as soon as we return (a fault re-faults).
   sigaction(sig, &State().previous[static_cast<std::size_t>(sig)], nullptr);
