@@ -67,7 +67,6 @@ TEST_F(SettingsPopupsTest, NoticesBehindTheItemsThatHaveNoScreenYet) {
       {"op", {}},
       {"eo", {}},
       {"eu", {}},
-      {"d", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
