@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# End-to-end check of the Dos command with the real program in tmux: D on
+# the main menu puts the title line at the top of the normal screen and
+# starts the shell with the prompt line above every prompt and the PROMPT
+# assignment in its environment; EXIT (in bash and in sh) and a shell killed
+# outright both come back to the main menu, redrawn, on the Dos item, the
+# cursor hidden and the keys working. Without EMS and XMS the swap file
+# exists (mode 600) only while the shell runs; SIGTERM to the program then
+# ends the shell and leaves no file behind.
+#
+#   tests/e2e/dos_shell.sh BINARY
+#
+# Needs tmux; uses a private tmux server and an 80x25 window.
+set -u
+
+binary=$(realpath "${1:?usage: $0 BINARY}")
+socket="tovecfg-dos-$$"
+work=$(mktemp -d)
+failures=0
+swap_file="$work/\$TCFGSWP.\$\$\$"
+
+tm() { tmux -L "$socket" "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+screen() { tm capture-pane -t e2e -p; }
+row() { screen | sed -n "${1}p"; }
+pass() { echo "ok   $1"; }
+fail() {
+  echo "FAIL $1"
+  screen | sed 's/^/     | /'
+  failures=$((failures + 1))
+}
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+expect() {
+  local what=$1 text=$2
+  if wait_for "$text"; then pass "$what"; else fail "$what: no '$text'"; fi
+}
+expect_row() {
+  local what=$1 number=$2 want=$3 got
+  for _ in $(seq 50); do
+    got=$(row "$number")
+    [[ ${got%"${got##*[! ]}"} == "$want" ]] && { pass "$what"; return; }
+    sleep 0.1
+  done
+  fail "$what: row $number is '$got', want '$want'"
+}
+key() { tm send-keys -t e2e "$@"; sleep 0.3; }
+line() { tm send-keys -t e2e -l "$1"; tm send-keys -t e2e Enter; sleep 0.3; }
+
+prompt_line='[TOVECFG] Type "EXIT" to Return!'
+dos_help=" Shell to the DOS command prompt"
+
+# Starts the program with SHELL=$1 and the extra variables in $2, and goes
+# to the main menu's Dos item.
+start() {
+  local shell=$1 extra=$2
+  rm -f "$work/TOVE.CFG" "$work/ZUB.CFG"
+  mkdir -p "$work/home"
+  tm kill-server 2>/dev/null
+  tm new-session -d -s e2e -x 80 -y 25 -c "$work" \
+    "env -i HOME=$work/home SHELL=$shell PROMPT='\$p\$g' $extra PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 '$binary'; echo PROGRAM ENDED; sleep 30"
+  expect "$shell: start-up message" "Important Message"
+  key Enter
+  expect "$shell: main screen" "Display program information and Copyright"
+  sleep 0.5
+  key d
+}
+
+# Back on the main screen from the shell: redrawn, on Dos, cursor hidden,
+# keys answered.
+back_on_menu() {
+  local what=$1
+  expect_row "$what: main screen redrawn" 2 "  About   EdOptions   External   Colors    Help    Dos   List   Quit"
+  expect_row "$what: on the Dos item" 25 "$dos_help"
+  if [[ $(tm display -p -t e2e '#{cursor_flag}') == 0 ]]; then pass "$what: cursor hidden"; else fail "$what: cursor shown"; fi
+  key Right
+  expect_row "$what: keys work" 25 " Display the config filenames currently being edited"
+}
+
+shell_session() {
+  local shell=$1
+  start "$shell" ""
+  expect_row "$shell: title line at the top" 1 "« TOVE Config - Dos Shell »"
+  expect_row "$shell: prompt line above the prompt" 2 "$prompt_line"
+  line 'echo "P=$PROMPT"'
+  expect "$shell: PROMPT in the environment" "P=$prompt_line\$_\$p\$g"
+  if [[ $(screen | grep -cxF -- "$prompt_line") -ge 2 ]]; then pass "$shell: prompt line again"; else fail "$shell: prompt line once"; fi
+  line EXIT
+  back_on_menu "$shell, EXIT"
+}
+
+shell_session /bin/bash
+shell_session /bin/sh
+
+# A shell killed outright: the program takes the terminal back.
+start /bin/bash ""
+expect "killed shell: prompt" "$prompt_line"
+line "echo \$\$ > '$work/pid'"
+sleep 0.5
+kill -9 "$(cat "$work/pid")"
+back_on_menu "kill -9"
+
+# Without expanded and extended memory the image goes to the swap file.
+start /bin/sh "TOVECFG_EMS=0 TOVECFG_XMS=0"
+expect "swap file: prompt" "$prompt_line"
+if [[ -f $swap_file && $(stat -c %a "$swap_file") == 600 ]]; then pass "swap file there, mode 600"; else fail "no private swap file"; fi
+line EXIT
+back_on_menu "swap file"
+if [[ ! -e $swap_file ]]; then pass "swap file gone"; else fail "swap file left behind"; fi
+key q
+key n
+expect "quit" "PROGRAM ENDED"
+
+# Ended by SIGTERM while the shell runs: the shell is hung up, and neither
+# the swap file nor the shell's hook files are left behind.
+mkdir -p "$work/tmp"
+start /bin/sh "TOVECFG_EMS=0 TOVECFG_XMS=0 TMPDIR=$work/tmp"
+expect "SIGTERM: prompt" "$prompt_line"
+line "echo \$PPID > '$work/ppid'; echo \$\$ > '$work/pid'"
+sleep 0.5
+if [[ -e $swap_file && -n $(ls -A "$work/tmp") ]]; then pass "SIGTERM: swap file and hooks there"; else fail "SIGTERM: nothing there"; fi
+kill -TERM "$(cat "$work/ppid")"
+expect "SIGTERM ends the program" "PROGRAM ENDED"
+if [[ ! -e $swap_file && -z $(ls -A "$work/tmp") ]]; then pass "SIGTERM: nothing left behind"; else fail "SIGTERM: left $(ls -A "$work" "$work/tmp")"; fi
+if ! kill -0 "$(cat "$work/pid")" 2>/dev/null; then pass "SIGTERM: the shell has ended"; else fail "SIGTERM: the shell runs on"; fi
+
+echo "$failures failure(s)"
+exit $((failures > 0))
