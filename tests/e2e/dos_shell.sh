@@ -14,7 +14,8 @@
 set -u
 
 binary=$(realpath "${1:?usage: $0 BINARY}")
-socket="tovecfg-dos-$$"
+runs=0
+socket="tovecfg-dos-$$-$runs"
 work=$(mktemp -d)
 failures=0
 swap_file="$work/\$TCFGSWP.\$\$\$"
@@ -66,7 +67,11 @@ start() {
   local shell=$1 extra=$2
   rm -f "$work/TOVE.CFG" "$work/ZUB.CFG"
   mkdir -p "$work/home"
+  # A server of its own each time: a new session can catch the old server
+  # on its way out.
   tm kill-server 2>/dev/null
+  runs=$((runs + 1))
+  socket="tovecfg-dos-$$-$runs"
   tm new-session -d -s e2e -x 80 -y 25 -c "$work" \
     "env -i HOME=$work/home SHELL=$shell PROMPT='\$p\$g' $extra PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 '$binary'; echo PROGRAM ENDED; sleep 30"
   expect "$shell: start-up message" "Important Message"
