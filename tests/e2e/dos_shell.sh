@@ -96,9 +96,18 @@ shell_session() {
   local shell=$1
   start "$shell" ""
   expect_row "$shell: title line at the top" 1 "« TOVE Config - Dos Shell »"
-  expect_row "$shell: prompt line above the prompt" 2 "$prompt_line"
-  line 'echo "P=$PROMPT"'
-  expect "$shell: PROMPT in the environment" "P=$prompt_line\$_\$p\$g"
+  if [[ ${shell##*/} != fish ]]; then
+    expect_row "$shell: prompt line above the prompt" 2 "$prompt_line"
+  else
+    expect "$shell: prompt line below the greeting" "$prompt_line"
+  fi
+  # zsh takes PROMPT for its own prompt, so only the others keep the assignment.
+  if [[ ${shell##*/} != zsh ]]; then
+    line 'echo "P=$PROMPT"'
+    expect "$shell: PROMPT in the environment" "P=$prompt_line\$_\$p\$g"
+  else
+    line 'echo done'
+  fi
   if [[ $(screen | grep -cxF -- "$prompt_line") -ge 2 ]]; then pass "$shell: prompt line again"; else fail "$shell: prompt line once"; fi
   line EXIT
   back_on_menu "$shell, EXIT"
@@ -106,6 +115,9 @@ shell_session() {
 
 shell_session /bin/bash
 shell_session /bin/sh
+for shell in zsh fish; do
+  if path=$(command -v "$shell"); then shell_session "$path"; else echo "skip $shell: not installed"; fi
+done
 
 # A shell killed outright: the program takes the terminal back.
 start /bin/bash ""
