@@ -18,8 +18,7 @@
 #include "toolkit/screen/dialog.h"
 #include "toolkit/screen/menu.h"
 #include "toolkit/screen/popup_menu.h"
-#include "toolkit/screen/screen_library.h"
-#include "toolkit/screen/video_state.h"
+#include "toolkit/screen/screen_init.h"
 
 ProgramState Program;
 
@@ -76,12 +75,10 @@ void SetLauncherSettings() {
 void InitSubsystems() {
   InitCore();
   ToolkitInit();
-  InitVideoState();
-  InitScreenLibrary();
+  InitScreenToolkit();
   InitPrinter();
   InitDatabase();
-  InitMenus();
-  InitDialogs();
+  InitMenusAndDialogs();
   InitLauncher();
 }
 

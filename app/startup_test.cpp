@@ -8,7 +8,6 @@
 
 #include "app/main_loop.h"
 #include "config/config_files.h"
-#include "config/test_files.h"
 #include "launcher/launcher.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -18,6 +17,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/video.h"
+#include "tests/support/file_test_support.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/screen/dialog.h"
 #include "toolkit/screen/menu.h"

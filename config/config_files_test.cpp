@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "config/test_files.h"
 #include "platform/dos.h"
 #include "platform/halt.h"
+#include "tests/support/file_test_support.h"
 #include "toolkit/screen/dialog.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/process.h"
 #include "platform/swap_file.h"
 #include "platform/xms.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 
 namespace {
 

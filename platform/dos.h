@@ -13,6 +13,8 @@ namespace pc::dos {
 std::string CurrentDirectory();
 // Changes the current directory; false when it is not a directory we can enter.
 bool ChangeDirectory(const std::string& path);
+// True for an existing directory (following links).
+bool IsDirectory(const std::string& path);
 // True for an existing regular file (following links).
 bool FileExists(const std::string& path);
 // Expands a name to a full path from the current directory, resolving "."

@@ -13,7 +13,7 @@
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 
 namespace {
 

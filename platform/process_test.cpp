@@ -11,7 +11,7 @@
 #include "platform/drives.h"
 #include "platform/environment_block.h"
 #include "platform/dos.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 
 namespace {
 

@@ -118,9 +118,11 @@ int EscDelayFromEnvironment() {
   return std::min(ms, kMaxEscDelayMs);
 }
 
+// TOVECFG_MONO=1, or any non-empty NO_COLOR (the common convention).
 bool MonochromeRequested() {
   const char* text = std::getenv("TOVECFG_MONO");
-  return text != nullptr && std::string_view(text) == "1";
+  const char* no_color = std::getenv("NO_COLOR");
+  return (text != nullptr && std::string_view(text) == "1") || (no_color != nullptr && *no_color != '\0');
 }
 
 // Milliseconds since local midnight, now.

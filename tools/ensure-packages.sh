@@ -3,7 +3,7 @@
 # with apt-get when run as root, otherwise says exactly what to install.
 set -euo pipefail
 
-needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux)
+needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux groff-base dpkg-dev file)
 missing=()
 for pkg in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

@@ -8,9 +8,7 @@
 #include "platform/dos.h"
 #include "toolkit/core/language_settings.h"
 #include "toolkit/forms/colors.h"
-#include "toolkit/forms/picture.h"
 #include "toolkit/forms/text_utils.h"
-#include "toolkit/screen/video_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/core/language_settings.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/field_var.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/forms/colors.h"
-#include "toolkit/screen/video_state.h"
+#include "toolkit/forms/text_utils.h"
 
 namespace {
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
