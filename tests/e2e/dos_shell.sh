@@ -16,46 +16,9 @@ set -u
 binary=$(realpath "${1:?usage: $0 BINARY}")
 runs=0
 socket="tovecfg-dos-$$-$runs"
-work=$(mktemp -d)
-failures=0
+source "$(dirname "$0")/tmux_session.sh"
 swap_file="$work/\$TCFGSWP.\$\$\$"
 
-tm() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { tm capture-pane -t e2e -p; }
-row() { screen | sed -n "${1}p"; }
-pass() { echo "ok   $1"; }
-fail() {
-  echo "FAIL $1"
-  screen | sed 's/^/     | /'
-  failures=$((failures + 1))
-}
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-expect() {
-  local what=$1 text=$2
-  if wait_for "$text"; then pass "$what"; else fail "$what: no '$text'"; fi
-}
-expect_row() {
-  local what=$1 number=$2 want=$3 got
-  for _ in $(seq 50); do
-    got=$(row "$number")
-    [[ ${got%"${got##*[! ]}"} == "$want" ]] && { pass "$what"; return; }
-    sleep 0.1
-  done
-  fail "$what: row $number is '$got', want '$want'"
-}
-key() { tm send-keys -t e2e "$@"; sleep 0.3; }
 line() { tm send-keys -t e2e -l "$1"; tm send-keys -t e2e Enter; sleep 0.3; }
 
 prompt_line='[TOVECFG] Type "EXIT" to Return!'
@@ -72,8 +35,7 @@ start() {
   tm kill-server 2>/dev/null
   runs=$((runs + 1))
   socket="tovecfg-dos-$$-$runs"
-  tm new-session -d -s e2e -x 80 -y 25 -c "$work" \
-    "env -i HOME=$work/home SHELL=$shell PROMPT='\$p\$g' $extra PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 '$binary'; echo PROGRAM ENDED; sleep 30"
+  start_program "HOME=$work/home" "SHELL=$shell" "PROMPT='\$p\$g'" $extra
   expect "$shell: start-up message" "Important Message"
   key Enter
   expect "$shell: main screen" "Display program information and Copyright"
@@ -151,5 +113,4 @@ expect "SIGTERM ends the program" "PROGRAM ENDED"
 if [[ ! -e $swap_file && -z $(ls -A "$work/tmp") ]]; then pass "SIGTERM: nothing left behind"; else fail "SIGTERM: left $(ls -A "$work" "$work/tmp")"; fi
 if ! kill -0 "$(cat "$work/pid")" 2>/dev/null; then pass "SIGTERM: the shell has ended"; else fail "SIGTERM: the shell runs on"; fi
 
-echo "$failures failure(s)"
-exit $((failures > 0))
+finish
