@@ -1,7 +1,9 @@
 #include "app/dos_shell.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"
 #include "launcher/launcher.h"

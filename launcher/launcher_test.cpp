@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <functional>
 #include <vector>
 
-#include "launcher/shell_hooks.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/ems.h"
@@ -216,6 +215,37 @@ TEST_F(LauncherTest, TheCommandBecomesAProgramAndItsArguments) {
     if (hooked) {
       EXPECT_TRUE(env[2].starts_with("ENV=/"));
     }
+  }
+}
+
+// The start-up file a hooked shell reads lies in a directory of its own,
+// private while the shell runs and gone when it has ended.
+TEST_F(LauncherTest, AShellsHookFileIsPrivateAndGoneAfterTheRun) {
+  struct Case {
+    const char* shell;
+    std::function<std::string(const pc::process::ChildRequest&)> hook_file;
+  };
+  const Case cases[] = {
+      {"/bin/sh", [](const auto& r) { return r.environment.back().substr(4); }},  // ENV=...
+      {"/bin/bash", [](const auto& r) { return r.arguments.at(1); }},            // --rcfile ...
+      {"/usr/bin/fish", [](const auto& r) { return r.arguments.at(1).substr(7); }},
+      {"/usr/bin/zsh", [](const auto& r) { return r.environment.back().substr(8) + "/.zshrc"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shell);
+    Start(2000);
+    pc::dos::SetEnv("COMSPEC", c.shell);
+    fs::path file;
+    during_child_ = [&] {
+      std::string name = c.hook_file(view_.request);
+      if (name.front() == '\'') name = name.substr(1, name.size() - 2);
+      file = name;
+      EXPECT_TRUE(fs::is_regular_file(file));
+      EXPECT_EQ(fs::status(file.parent_path()).permissions(), fs::perms::owner_all);
+    };
+    EXPECT_EQ(Run(), 0);
+    ASSERT_FALSE(file.empty());
+    EXPECT_FALSE(fs::exists(file.parent_path()));
   }
 }
 

@@ -1,9 +1,7 @@
 #include "platform/ems.h"
 
 #include <array>
-#include <cstring>
 #include <map>
-#include <optional>
 #include <vector>
 
 namespace pc::ems {
