@@ -4,6 +4,8 @@
 set -euo pipefail
 
 needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux)
+# The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
+needed+=(clang libclang-rt-dev)
 missing=()
 for pkg in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
