@@ -1,9 +1,10 @@
 // PICTURE with any template on a field of any type, then a READ of it with
 // any keys: the input gives the field type, width and decimals, the template
 // and the variable's first text (each up to a zero byte), then the keys as
-// (scan code, character) pairs; after them the endless leaving keys end it,
-// with Enter among them: a multiple-choice field swallows Ctrl-Q, and Esc
-// leaves only where it is enabled.
+// (scan code, character) pairs; after them the endless leaving keys end it.
+// Esc is enabled, and Enter is among them: a multiple-choice field swallows
+// Ctrl-Q, and one showing a choice outside the field's range is left only
+// once another is chosen.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,6 +12,7 @@
 
 #include "tests/fuzz/fuzz_pc.h"
 #include "toolkit/core/counted_string.h"
+#include "toolkit/forms/colors.h"
 #include "toolkit/forms/field_var.h"
 #include "toolkit/forms/get_table.h"
 #include "toolkit/forms/picture.h"
@@ -55,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view picture = input.Text();
   const std::string_view first = input.Text();
   fuzz::RunOnFreshPc(input.Rest(), [&] {
+    EnableEscape();
     Variables vars;
     vars.text = first;
     vars.byte = first.empty() ? 0 : static_cast<std::uint8_t>(first[0]);
