@@ -11,20 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/tools/ensure-packages.sh"
 
-peers=()
-for pkg in dialog whiptail; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || peers+=("$pkg")
-done
-if [ ${#peers[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing: ${peers[*]}" >&2
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq "${peers[@]}" >/dev/null
-  else
-    echo "Not installed: ${peers[*]}; install them with: sudo apt-get install ${peers[*]}" >&2
-  fi
-fi
+"$here/tools/ensure-packages.sh" dialog whiptail || echo "Going on without them." >&2
 
 build="$here/build/release"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
