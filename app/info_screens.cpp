@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "config/config_files.h"
 #include "platform/bios.h"
+#include "platform/dos.h"
 #include "toolkit/core/direct_output.h"
 #include "toolkit/screen/dialog.h"
 #include "toolkit/screen/menu.h"
@@ -27,8 +28,8 @@ void ShowAbout() {
 
 void ShowFileList() {
   PopLibMem(ScreenLibrary(), "CfgList");
-  WriteAt(Config.EditorFileName.view(), 9, 19, kFileNameAttr);
-  WriteAt(Config.CommandFileName.view(), 9, 20, kFileNameAttr);
+  WriteAt(pc::dos::PathForDisplay(Config.EditorFileName.view()), 9, 19, kFileNameAttr);
+  WriteAt(pc::dos::PathForDisplay(Config.CommandFileName.view()), 9, 20, kFileNameAttr);
   pc::Delay(kFileListMs);
 }
 

@@ -1,16 +1,36 @@
+#include <clocale>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/command_line_options.h"
 #include "app/startup.h"
 #include "platform/halt.h"
+#include "platform/headless.h"
 #include "platform/machine.h"
 #include "platform/terminal.h"
 
+namespace {
+
+// The options need no terminal: they run on a PC without a screen, with the
+// locale's encoding for what they print and take.
+int RunOptions(const std::vector<std::string>& parameters) {
+  std::setlocale(LC_CTYPE, "");
+  pc::Boot(std::make_unique<pc::Headless>());
+  int code = RunCommandLineOptions(parameters, std::cout, std::cerr);
+  pc::Shutdown();
+  return code;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::vector<std::string> parameters(argv + 1, argv + argc);
+  if (WantsCommandLineOptions(parameters)) return RunOptions(parameters);
   auto device = pc::MakeTerminalDevice();
   if (!device) return 1;  // the device has said why
-  pc::Boot(std::move(device));
-  std::vector<std::string> parameters(argv + 1, argv + argc);
+  pc::Boot(std::move(device), pc::TerminalBootOptions());
   int code = pc::RunUntilHalt([&] { TovecfgMain(parameters); });
   pc::Shutdown();
   return code < 0 ? 0 : code;

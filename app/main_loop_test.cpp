@@ -126,6 +126,9 @@ TEST_F(MainLoopTest, ABarExitKeyDispatchesTheHighlightedItem) {
 TEST_F(MainLoopTest, TheMainBarOpensOnTheItemEachActionLeaves) {
   using Script = std::function<void(ProgramPc&)>;
   auto type = [](std::string text) { return Script([text](ProgramPc& d) { d.Type(text); }); };
+  auto type_then_esc = [](std::string text) {
+    return Script([text](ProgramPc& d) { d.Type(text); d.Key(keys::kEsc); });
+  };
   struct Case {
     const char* what;
     Script script;  // after the start-up message, before "qn"
@@ -134,11 +137,11 @@ TEST_F(MainLoopTest, TheMainBarOpensOnTheItemEachActionLeaves) {
   const Case cases[] = {
       {"About", type("ax"), 1},
       {"Options, Esc", [](ProgramPc& d) { d.Type("o"); d.Key(keys::kEsc); }, 1},
-      {"Options, Maxlines", type("omx"), 2},
-      {"Options, Program Options", type("opx"), 2},
+      {"Options, Maxlines", type_then_esc("om"), 2},
+      {"Options, Program Options", type_then_esc("op"), 2},
       {"External, Esc", [](ProgramPc& d) { d.Type("e"); d.Key(keys::kEsc); }, 3},
-      {"External, TOVE", type("eox"), 3},
-      {"External, ZUB", type("eux"), 3},
+      {"External, TOVE", type_then_esc("eo"), 3},
+      {"External, ZUB", type_then_esc("eu"), 3},
       {"Colors, Esc", [](ProgramPc& d) { d.Type("c"); d.Key(keys::kEsc); }, 4},
       {"Colors, TOVE", type("cox"), 1},
       {"Colors, ZUB", type("cux"), 2},

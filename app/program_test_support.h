@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "config/test_files.h"
 #include "platform/bios.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
@@ -24,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
+#include "tests/support/file_test_support.h"
 
 // One screen as it stood: 25 rows of character and attribute bytes.
 struct Shot {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/help_line.h"
+#include "app/settings_forms.h"
 #include "platform/bios.h"
 #include "toolkit/screen/dialog.h"
 #include "toolkit/screen/menu.h"
@@ -44,7 +45,6 @@ constexpr std::string_view kNotImplementedMessage =
     "This function has not yet been implemented;in the Configuration Program CENTERTEXT";
 
 // The bar items the main menu opens on after these popups.
-constexpr std::int16_t kMaxLinesItem = 2;
 constexpr std::int16_t kExternalItem = 3;
 constexpr std::int16_t kColorsItem = 4;
 
@@ -72,11 +72,10 @@ void OptionsPopup() {
   RunPopup(kOptionsColumn, OptionsHelpLine, kOptionsMenu);
   switch (Menu.MenuHotKey) {
     case 'M':
-      TemporaryNotice();  // the maximum-lines form
-      Menu.MenuStartItem = kMaxLinesItem;
+      MaxLinesForm();
       break;
     case 'P':
-      TemporaryNotice();  // the editor options form
+      EditorOptionsForm();
       break;
     default:
       break;
@@ -85,7 +84,8 @@ void OptionsPopup() {
 
 void ExternalPopup() {
   RunPopup(kExternalColumn, ExternalHelpLine, kExternalMenu);
-  if (Menu.MenuHotKey == 'O' || Menu.MenuHotKey == 'U') TemporaryNotice();  // spell checker, external programs
+  if (Menu.MenuHotKey == 'O') SpellCheckerForm();
+  if (Menu.MenuHotKey == 'U') ExternalProgramsForm();
   Menu.MenuStartItem = kExternalItem;
 }
 
@@ -105,4 +105,3 @@ void NotImplementedNotice() {
   Menu.MenuStartItem = static_cast<std::int16_t>(Menu.MenuChoice);
 }
 
-void TemporaryNotice() { MessageDialog(kNotImplementedMessage, kDialogScrolling); }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/dos_shell.h"
 #include "app/layers.h"
 #include "app/main_loop.h"
 #include "config/config_files.h"
@@ -17,8 +18,7 @@
 #include "toolkit/screen/dialog.h"
 #include "toolkit/screen/menu.h"
 #include "toolkit/screen/popup_menu.h"
-#include "toolkit/screen/screen_library.h"
-#include "toolkit/screen/video_state.h"
+#include "toolkit/screen/screen_init.h"
 
 ProgramState Program;
 
@@ -75,12 +75,10 @@ void SetLauncherSettings() {
 void InitSubsystems() {
   InitCore();
   ToolkitInit();
-  InitVideoState();
-  InitScreenLibrary();
+  InitScreenToolkit();
   InitPrinter();
   InitDatabase();
-  InitMenus();
-  InitDialogs();
+  InitMenusAndDialogs();
   InitLauncher();
 }
 
@@ -91,9 +89,10 @@ void InitProgramState() {
   InitConfigFiles();
   Program.StartDirectoryPath = pc::dos::CurrentDirectory();
   Program.StartDirectory = Program.StartDirectoryPath;
+  pc::dos::KeepStartDirectory();
   std::string prompt = pc::dos::GetEnv("PROMPT").value_or("");
   Program.ShellPrompt = "PROMPT=[TOVECFG] Type \"EXIT\" to Return!$_" + prompt;
-  // The child environment built from ShellPrompt comes with the Dos command.
+  BuildChildEnvironment(Program.ShellPrompt);
   Program.StartVideoMode = static_cast<std::uint16_t>(pc::VideoMode());
 }
 
@@ -138,7 +137,8 @@ void ExitHandler() {
   if (Program.StartVideoMode != kMonochromeMode) pc::SetVideoMode(Program.StartVideoMode);
   tovecfg::CursorOn();
   // The handlers that joined the chain earlier run after this one returns.
-  pc::dos::ChangeDirectory(Program.StartDirectoryPath);
+  // The start directory's handle finds it where its name cannot.
+  if (!pc::dos::ReturnToStartDirectory()) pc::dos::ChangeDirectory(Program.StartDirectoryPath);
 }
 
 void WaitKeyAndDrain() {

@@ -8,7 +8,6 @@
 
 #include "app/main_loop.h"
 #include "config/config_files.h"
-#include "config/test_files.h"
 #include "launcher/launcher.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -18,6 +17,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/video.h"
+#include "tests/support/file_test_support.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/screen/dialog.h"
 #include "toolkit/screen/menu.h"
@@ -134,6 +134,46 @@ TEST_F(StartupTest, TheParameterNamesTheDirectoryToWorkIn) {
   }
 }
 
+// A start directory whose full name is longer than the system can give:
+// the program works there through relative names, never somewhere else, and
+// the exit handler still finds its way back to it. The name stored is $PWD's
+// where that names the directory, else the relative one.
+TEST_F(StartupTest, ADirectoryTooDeepToNameIsStillWorkedIn) {
+  const std::string level(200, 'd');
+  const int depth = 25;
+  std::string full = Cwd();
+  for (int i = 0; i < depth; ++i) {
+    fs::create_directory(level);
+    fs::current_path(level);
+    full += "/" + level;
+  }
+  fs::create_directory("sub");
+  bool root_had_files = fs::exists("/TOVE.CFG") || fs::exists("/ZUB.CFG");
+
+  pc::dos::SetEnv("PWD", Cwd());  // the shell's name is another directory's
+  ScriptStartAndQuit();
+  EXPECT_EQ(Run({"sub"}), 0);
+  EXPECT_EQ(ReadBytes("sub/TOVE.CFG"), EditorBytes("TOVE.CFG (New)"));
+  EXPECT_EQ(ReadBytes("sub/ZUB.CFG"), CommandBytes("ZUB.CFG (New)"));
+  fs::remove_all("sub");  // back where it started, or this would miss
+
+  pc::dos::SetEnv("PWD", full);
+  ScriptStartAndQuit();
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(ReadBytes("TOVE.CFG"), EditorBytes((full + "/TOVE.CFG").substr(0, 60)));
+  if (!root_had_files) {
+    EXPECT_FALSE(fs::exists("/TOVE.CFG") || fs::exists("/ZUB.CFG"));
+  }
+
+  fs::remove("TOVE.CFG");
+  fs::remove("ZUB.CFG");
+  for (int i = 0; i < depth; ++i) {
+    fs::current_path("..");
+    fs::remove(level);
+  }
+  EXPECT_EQ(fs::current_path(), scratch_.root());
+}
+
 TEST_F(StartupTest, AnyOtherParameterAbortsAndTouchesNothing) {
   for (const char* parameter : {"New", "nEW", "missing-dir", ""}) {
     SCOPED_TRACE(parameter);
@@ -192,17 +232,18 @@ TEST_F(StartupTest, AFailedReadEndsWithTheTwoStageReportAndExitCodeZero) {
 
 TEST_F(StartupTest, AFailedSaveEndsTheSameWayAndKeepsTheOldFile) {
   fs::path dir = scratch_.Dir("locked");
-  Bytes old = EditorBytes("old");
-  WriteBytes(dir / "TOVE.CFG", old);
+  WriteBytes(dir / "TOVE.CFG", EditorBytes("old"));
   std::string error_line = "Error: 5";
-  if (!testdir::MakeUnwritableDirectory(dir)) {
+  // A file that may not be written, in a directory that may not be written
+  // (where only the directory is, the file is written in place).
+  if (!testdir::MakeReadOnly(dir / "TOVE.CFG") || !testdir::MakeUnwritableDirectory(dir)) {
     // Permission bits do not stop this user: save where nothing can be created.
     dir = testdir::kUncreatableEverywhere;
     error_line = "Error: 2";
   }
-  fs::current_path(dir);
+  Bytes old = ReadBytes(scratch_.root() / "locked" / "TOVE.CFG");
   InitProgramState();
-  Program.StartDirectoryPath = Cwd();
+  fs::current_path(dir);
   pc::AddExitHandler(ExitHandler);
   ScriptReportKeys();
   EXPECT_EQ(pc::RunUntilHalt(WriteEditorConfig), 0);

@@ -1,105 +1,32 @@
-// The two configuration files the editor package reads: TOVE.CFG (the
-// editor's start-up settings) and ZUB.CFG (the command program's external
-// tools). Each holds one fixed-size record; the program copies it to and from
-// the in-memory settings that the forms edit.
+// The two configuration files on disk: where they are found (the current
+// directory, then PATH), how they are created, read and written, and the
+// notices that announce each operation. The records themselves and their
+// bytes are in config_records.h.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "toolkit/core/counted_string.h"
-
-constexpr std::size_t kEditorConfigBytes = 215;
-constexpr std::size_t kCommandConfigBytes = 386;
-
-inline constexpr std::string_view kEditorConfigName = "TOVE.CFG";
-inline constexpr std::string_view kCommandConfigName = "ZUB.CFG";
-
-// TOVE.CFG as stored, field by field, in file order.
-struct EditorConfig {
-  CountedString<30> Header;
-  CountedString<60> FileName;
-  CountedString<40> SpellChecker;
-  std::int16_t MaxLines = 0;  // little-endian at offset 133
-  CountedString<55> EditorCommand;
-  CountedString<3> WordWrap;
-  CountedString<3> AutoSave;
-  CountedString<3> CreateBackups;
-  CountedString<3> StatusBar;
-  CountedString<3> DisplayRuler;
-  CountedString<3> RestoreScreen;
-};
-
-// ZUB.CFG as stored, field by field, in file order.
-struct CommandConfig {
-  CountedString<30> Header;
-  CountedString<60> FileName;
-  CountedString<40> Program1;
-  CountedString<40> HelpLine1;
-  CountedString<40> Program2;
-  CountedString<40> HelpLine2;
-  CountedString<40> Program3;
-  CountedString<40> HelpLine3;
-  CountedString<15> MenuItem1;
-  CountedString<15> MenuItem2;
-  CountedString<15> MenuItem3;
-};
-
-// The stored forms. Every byte after a string's characters is written as zero;
-// a length byte above its field's capacity is read as the capacity.
-std::array<std::uint8_t, kEditorConfigBytes> StoreEditorConfig(const EditorConfig& record);
-EditorConfig LoadEditorConfig(std::span<const std::uint8_t, kEditorConfigBytes> bytes);
-std::array<std::uint8_t, kCommandConfigBytes> StoreCommandConfig(const CommandConfig& record);
-CommandConfig LoadCommandConfig(std::span<const std::uint8_t, kCommandConfigBytes> bytes);
-
-// Default records; `file_name` is the FileName field as given.
-EditorConfig DefaultEditorConfig(std::string_view file_name);
-CommandConfig DefaultCommandConfig(std::string_view file_name);
-
-// What the editor forms change.
-struct EditorSettingsData {
-  CountedString<40> SpellChecker;
-  std::int16_t MaxLines = 0;
-  CountedString<55> EditorCommand;
-  CountedString<3> WordWrap;
-  CountedString<3> AutoSave;
-  CountedString<3> CreateBackups;
-  CountedString<3> StatusBar;
-  CountedString<3> DisplayRuler;
-  CountedString<3> RestoreScreen;
-};
-
-// What the external programs form changes. The menu items hold 12 characters,
-// fewer than the file's 15: the command program's menu has room for no more.
-struct CommandSettingsData {
-  CountedString<40> Program1;
-  CountedString<40> Program2;
-  CountedString<40> Program3;
-  CountedString<40> HelpLine1;
-  CountedString<40> HelpLine2;
-  CountedString<40> HelpLine3;
-  CountedString<12> MenuItem1;
-  CountedString<12> MenuItem2;
-  CountedString<12> MenuItem3;
-};
+#include "config/config_records.h"
 
 struct ConfigFilesState {
   EditorSettingsData EditorSettings;
   CommandSettingsData CommandSettings;
   CountedString<60> EditorFileName;   // FileName of TOVE.CFG as last read
   CountedString<60> CommandFileName;  // FileName of ZUB.CFG as last read
-  // The file being created, read or written, as shown in the notices.
-  String255 ConfigPath;
-  // The same path uncut: every file operation uses this one, since a Unix
-  // path may be longer than the shown text holds.
-  std::string ConfigFullPath;
+  // The file being created, read or written, in full: stored in its
+  // FileName field, and shown cut (in the locale's spelling) in the notices.
+  CutPath ConfigPath;
+  // The same file by the name it was found under, for every file operation:
+  // a relative name stays relative, since a deep directory's full name may
+  // be longer than the system opens.
+  std::string ConfigOpenPath;
   // Set when a reading pass had to create a file with defaults.
   bool ConfigReread = false;
+  // Off for work without a screen (the command-line settings): no notices
+  // and no pause after them.
+  bool ShowNotices = true;
   // The transfer buffers, one per file.
   EditorConfig EditorRecord;
   CommandConfig CommandRecord;

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "config/test_files.h"
 #include "platform/dos.h"
 #include "platform/halt.h"
+#include "tests/support/file_test_support.h"
+#include "tests/support/fs_probe_test_support.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/screen/dialog.h"
-#include "tests/support/pc_test.h"
 
 namespace {
 
@@ -293,24 +294,77 @@ TEST_F(ConfigFilesTest, AReadOnlyFileIsNeverReplaced) {
 
 TEST_F(ConfigFilesTest, AFailedWriteLeavesTheOldFileWhole) {
   fs::path dir = scratch_.Dir("locked");
-  Bytes old = EditorBytes("old");
-  WriteBytes(dir / "TOVE.CFG", old);
+  WriteBytes(dir / "TOVE.CFG", EditorBytes("old"));
   fs::current_path(dir);
   ReadEditorConfig();
   Config.EditorSettings.MaxLines = 5;
-  if (testdir::MakeUnwritableDirectory(dir)) {
-    EXPECT_EQ(pc::RunUntilHalt(WriteEditorConfig), 5);
-    EXPECT_EQ(ReadBytes(dir / "TOVE.CFG"), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-  } else {
-    // Permission bits do not stop this user: the file is a link into a
-    // place where nothing can be created beside its target.
-    fs::remove(dir / "TOVE.CFG");
-    fs::create_symlink(testdir::kReadOnlyEverywhere, dir / "TOVE.CFG");
-    EXPECT_NE(pc::RunUntilHalt(WriteEditorConfig), 0);
-    EXPECT_EQ(fs::read_symlink(dir / "TOVE.CFG"), testdir::kReadOnlyEverywhere);
-  }
+  // The file is a link into a place where nothing can be written, neither
+  // the file nor anything beside it (a directory that is merely unwritable
+  // gets the file written in place).
+  fs::remove(dir / "TOVE.CFG");
+  fs::create_symlink(testdir::kReadOnlyEverywhere, dir / "TOVE.CFG");
+  EXPECT_NE(pc::RunUntilHalt(WriteEditorConfig), 0);
+  EXPECT_EQ(fs::read_symlink(dir / "TOVE.CFG"), testdir::kReadOnlyEverywhere);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   EXPECT_TRUE(ScreenShows("Writing Configuration: (TOVE)-> " + dir.string() + "/TOVE.CFG"));
+}
+
+// A name that is not a regular file is passed over by the search, and the
+// file created in its place is refused rather than put over it.
+TEST_F(ConfigFilesTest, AFifoOrALinkToOneIsNeitherReadNorReplaced) {
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "link to a fifo" : "fifo");
+    testdir::Scratch scratch;
+    fs::path fifo = scratch.root() / (linked ? "fifo" : "TOVE.CFG");
+    ASSERT_TRUE(MakeFifo(fifo));
+    if (linked) fs::create_symlink(fifo, scratch.root() / "TOVE.CFG");
+    EXPECT_EQ(pc::RunUntilHalt(ReadEditorConfig), 5);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.root()), fs::directory_iterator()), linked ? 2 : 1);
+    pc::ResetExitChain();
+  }
+}
+
+// However often and under whatever names PATH gives a directory, it is read
+// once per search.
+TEST_F(ConfigFilesTest, EachDirectoryAlongPathIsSearchedOnce) {
+  fs::path bin = scratch_.Dir("bin");
+  fs::create_directory_symlink(bin, At("alias"));
+  std::string path = Cwd() + ":.";
+  for (int i = 0; i < 100; ++i) path += ":" + bin.string() + ":" + At("alias").string() + ":" + bin.string() + "/.";
+  pc::dos::SetEnv("PATH", path);
+  DirectoryOpens here(scratch_.root()), there(bin);
+  EXPECT_EQ(FindConfigFile("TOVE.CFG"), std::nullopt);
+  EXPECT_EQ(here.Count(), 1);
+  EXPECT_EQ(there.Count(), 1);
+  WriteBytes(bin / "tove.cfg", EditorBytes("found"));
+  EXPECT_EQ(FindConfigFile("TOVE.CFG"), bin.string() + "/tove.cfg");
+}
+
+// Paths are shown in the locale's spelling, code page 437 where it has the
+// character, and stored as their bytes.
+TEST_F(ConfigFilesTest, APathIsShownInTheLocalesSpellingAndStoredAsItsBytes) {
+  const std::string name = "\xc3\xbcn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9";  // "ünïcødé" in UTF-8
+  struct Case {
+    const char* locale;
+    std::string shown;  // the screen's glyphs, in UTF-8
+  };
+  const Case cases[] = {
+      {"de_DE.UTF-8", "\xc3\xbcn\xc3\xaf" "c?d\xc3\xa9"},  // ü ï é are in the code page, ø is not
+      {"C", "??n??c??d??"},                               // no character set beyond ASCII
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    pc::dos::SetEnv("LC_ALL", c.locale);
+    testdir::Scratch scratch;
+    fs::path dir = scratch.Dir(name);
+    WriteBytes(dir / "TOVE.CFG", EditorBytes("old"));
+    fs::current_path(dir);
+    ReadEditorConfig();
+    EXPECT_TRUE(Showed("Reading Configuration: (TOVE)-> " + scratch.root().string() + "/" + c.shown + "/TOVE.CFG"));
+    WriteEditorConfig();
+    EXPECT_EQ(ReadBytes(dir / "TOVE.CFG"), EditorBytes(dir.string() + "/TOVE.CFG"));
+  }
 }
 
 }  // namespace

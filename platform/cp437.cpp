@@ -87,4 +87,30 @@ std::uint8_t UnicodeToCp437(char32_t cp) {
   return '?';
 }
 
+Utf8 DecodeUtf8(std::string_view bytes) {
+  auto lead = static_cast<std::uint8_t>(bytes[0]);
+  std::size_t length;
+  char32_t cp;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07;
+  } else {
+    return {Utf8::kBad};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) return {Utf8::kShort};
+    auto c = static_cast<std::uint8_t>(bytes[i]);
+    if ((c & 0xC0) != 0x80) return {Utf8::kBad};
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not characters.
+  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMinimum[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+    return {Utf8::kBad};
+  return {Utf8::kOk, cp, length};
+}
+
 }  // namespace pc

@@ -1,8 +1,9 @@
-// Code page 437 to Unicode, for devices that show the text screen.
+// Code page 437, Unicode and UTF-8, for devices that show the text screen.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -15,5 +16,15 @@ char Cp437ToAscii(std::uint8_t ch);
 std::string Cp437ToUtf8(const std::string& cp437);
 // Best CP437 byte for a Unicode code point ('?' when there is none).
 std::uint8_t UnicodeToCp437(char32_t cp);
+
+// The UTF-8 character at the front of `bytes` (lead byte 0x80 or above):
+// kShort when the bytes end inside it, kBad for what is no character
+// (overlong forms, surrogates, past U+10FFFF).
+struct Utf8 {
+  enum { kOk, kShort, kBad } status;
+  char32_t cp = 0;
+  std::size_t length = 1;
+};
+Utf8 DecodeUtf8(std::string_view bytes);
 
 }  // namespace pc

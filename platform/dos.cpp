@@ -6,12 +6,15 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
 
+#include "platform/cp437.h"
+#include "platform/temp_files.h"
 #include "platform/write_all.h"
 
 namespace pc::dos {
@@ -21,6 +24,9 @@ struct DosState {
   std::vector<std::pair<std::string, std::string>> environment;
   bool system_date = false;
   Date date;
+  // The start directory as an open handle: returning to it works even where
+  // its name is too long to pass to chdir.
+  int start_dir_fd = -1;
 };
 
 DosState& State() {
@@ -64,6 +70,63 @@ class Fd {
   int fd_;
 };
 
+// The locale's name as the environment gives it (LC_ALL, else LC_CTYPE,
+// else LANG).
+std::string LocaleName() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    auto value = GetEnv(name);
+    if (value && !value->empty()) return *value;
+  }
+  return {};
+}
+
+bool Utf8Locale() {
+  std::string name = LocaleName();
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+}
+
+// Whether the absolute `path` names the current directory. It is walked a
+// name at a time: as a whole it may be too long to pass to the system.
+bool NamesCurrentDirectory(const std::string& path) {
+  if (!path.starts_with('/')) return false;
+  int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t start = 1; fd >= 0 && start < path.size();) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    int next = ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  if (fd < 0) return false;
+  struct stat named, here;
+  bool same = ::fstat(fd, &named) == 0 && ::stat(".", &here) == 0 && named.st_dev == here.st_dev &&
+              named.st_ino == here.st_ino;
+  ::close(fd);
+  return same;
+}
+
+// A temporary file of ours: held for the signal handlers while it exists,
+// removed when it goes out of scope unless it was renamed into place.
+class HeldTemp {
+ public:
+  explicit HeldTemp(std::string path) : path_(std::move(path)), token_(HoldTempPath(path_, false)) {}
+  HeldTemp(const HeldTemp&) = delete;
+  HeldTemp& operator=(const HeldTemp&) = delete;
+  ~HeldTemp() {
+    if (!renamed_) ::unlink(path_.c_str());
+    DropTempPath(token_);
+  }
+  void Renamed() { renamed_ = true; }
+
+ private:
+  std::string path_;
+  int token_;
+  bool renamed_ = false;
+};
+
 std::string DirectoryOf(const std::string& path) {
   auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -91,15 +154,85 @@ std::string FinalTarget(std::string path) {
   return path;
 }
 
+// Truncates the file and writes it again: not atomic, so only for a file a
+// replacement would lose something of (its other names, its owner) or
+// cannot be made beside (a directory we may not write).
+int WriteInPlace(const std::string& target, const void* data, std::size_t bytes) {
+  Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.ok()) return OpenError(errno);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 5;
+  bool ok = ::ftruncate(fd.get(), 0) == 0 && WriteAll(fd.get(), data, bytes) && ::fsync(fd.get()) == 0;
+  ok = fd.Close() == 0 && ok;
+  return ok ? 0 : 101;
+}
+
+// Whether the new file could be given the old one's owner and group.
+bool KeepOwner(int fd, const struct stat& old) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return false;
+  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
+  return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
+// Writes the bytes to a temporary file beside the target, flushes it and
+// renames it over the target. `old` is the target's state when it exists:
+// its mode and owner carry over, and where they cannot, or no temporary file
+// can be made, the old file is written in place.
+int WriteReplacement(const std::string& target, const struct stat* old, const void* data, std::size_t bytes) {
+  std::string dir = DirectoryOf(target);
+  std::string temp = JoinPath(dir, ".tovecfg-XXXXXX");
+  Fd fd(::mkstemp(temp.data()));
+  if (!fd.ok()) return old ? WriteInPlace(target, data, bytes) : OpenError(errno);
+  HeldTemp held(temp);
+  if (old && !KeepOwner(fd.get(), *old)) {
+    fd.Close();
+    return WriteInPlace(target, data, bytes);
+  }
+  // A new name gets what a plain create would give it (mkstemp makes it private).
+  mode_t mode = old ? old->st_mode & 07777 : 0666 & ~CurrentUmask();
+  bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), data, bytes) && ::fsync(fd.get()) == 0;
+  ok = fd.Close() == 0 && ok;
+  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) return 101;
+  held.Renamed();
+  Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.ok()) ::fsync(dir_fd.get());
+  return 0;
+}
+
 }  // namespace
 
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) return "/";
-  return buffer;
+  if (::getcwd(buffer, sizeof buffer) != nullptr) return buffer;
+  // Too deep for its name to be had: $PWD when the shell's name still names
+  // this directory, else the directory itself, by its relative name.
+  if (auto pwd = GetEnv("PWD"); pwd && NamesCurrentDirectory(*pwd)) return *pwd;
+  return ".";
+}
+
+bool KeepStartDirectory() {
+  DosState& s = State();
+  if (s.start_dir_fd >= 0) ::close(s.start_dir_fd);
+  // O_PATH: a directory we may enter but not list can still be returned to.
+  s.start_dir_fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return s.start_dir_fd >= 0;
+}
+
+bool ReturnToStartDirectory() { return State().start_dir_fd >= 0 && ::fchdir(State().start_dir_fd) == 0; }
+
+std::optional<FileId> DirectoryId(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 bool ChangeDirectory(const std::string& path) { return !path.empty() && ::chdir(path.c_str()) == 0; }
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool FileExists(const std::string& path) {
   struct stat st;
@@ -114,6 +247,7 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 
 std::string FullPath(const std::string& name) {
   std::string path = !name.empty() && name.front() == '/' ? name : JoinPath(CurrentDirectory(), name);
+  const bool relative = path.front() != '/';
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= path.size()) {
@@ -121,15 +255,20 @@ std::string FullPath(const std::string& name) {
     if (end == std::string::npos) end = path.size();
     std::string part = path.substr(start, end - start);
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (relative) {
+        parts.push_back(part);  // above the relative name's start: kept
+      }
     } else if (!part.empty() && part != ".") {
       parts.push_back(part);
     }
     start = end + 1;
   }
   std::string full;
-  for (const auto& part : parts) full += "/" + part;
-  return full.empty() ? "/" : full;
+  for (const auto& part : parts) full += (full.empty() && relative ? "" : "/") + part;
+  if (full.empty()) return relative ? "." : "/";
+  return full;
 }
 
 std::vector<std::string> ListDirectory(const std::string& dir) {
@@ -142,6 +281,23 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
   }
   ::closedir(d);
   return names;
+}
+
+std::string PathForDisplay(std::string_view path) {
+  const bool utf8 = Utf8Locale();
+  std::string shown;
+  for (std::size_t at = 0; at < path.size();) {
+    auto byte = static_cast<unsigned char>(path[at]);
+    if (byte < 0x80) {
+      shown += static_cast<char>(byte);
+      ++at;
+      continue;
+    }
+    Utf8 u = utf8 ? DecodeUtf8(path.substr(at)) : Utf8{Utf8::kBad};
+    shown += static_cast<char>(u.status == Utf8::kOk ? UnicodeToCp437(u.cp) : '?');
+    at += u.status == Utf8::kOk ? u.length : 1;
+  }
+  return shown;
 }
 
 std::optional<std::string> GetEnv(std::string_view name) {
@@ -171,14 +327,7 @@ std::vector<std::string> Environment() {
 }
 
 int CountryCode() {
-  std::string locale;
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    auto value = GetEnv(name);
-    if (value && !value->empty()) {
-      locale = *value;
-      break;
-    }
-  }
+  std::string locale = LocaleName();
   static const std::pair<const char*, int> kCountries[] = {
       {"de_DE", 49}, {"fr_FR", 33}, {"fr_CA", 2}, {"es_ES", 34},
       {"it_IT", 39}, {"en_GB", 44}, {"ru_RU", 7},
@@ -232,28 +381,18 @@ int CheckReadWrite(const std::string& path) {
 
 int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes) {
   std::string target = FinalTarget(path);
-  std::string dir = DirectoryOf(target);
-  std::string temp = JoinPath(dir, ".tovecfg-XXXXXX");
-  Fd fd(::mkstemp(temp.data()));
-  if (!fd.ok()) return OpenError(errno);
-  // The new file keeps the old one's permissions; a new name gets what a
-  // plain create would give it (mkstemp makes it private).
   struct stat old;
-  mode_t mode = 0666 & ~CurrentUmask();
-  if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
-  bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), data, bytes) &&
-            ::fsync(fd.get()) == 0;
-  ok = fd.Close() == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return 101;
-  }
-  Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_fd.ok()) ::fsync(dir_fd.get());
-  return 0;
+  bool exists = ::stat(target.c_str(), &old) == 0;
+  // A device, a FIFO or a directory standing under the name is not ours to replace.
+  if (exists && !S_ISREG(old.st_mode)) return 5;
+  if (!exists) return WriteReplacement(target, nullptr, data, bytes);
+  // A second name would keep the old contents after a rename.
+  if (old.st_nlink > 1) return WriteInPlace(target, data, bytes);
+  return WriteReplacement(target, &old, data, bytes);
 }
 
 void ResetDos(std::vector<std::string> environment) {
+  if (State().start_dir_fd >= 0) ::close(State().start_dir_fd);
   State() = DosState{};
   for (const auto& entry : environment) {
     auto eq = entry.find('=');

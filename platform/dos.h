@@ -10,18 +10,39 @@
 
 namespace pc::dos {
 
+// The current directory's full name; where it is too long to be had, $PWD
+// when that names this directory, else "." (the directory itself).
 std::string CurrentDirectory();
+// Keeps the current directory open, so that ReturnToStartDirectory can go
+// back to it whatever its name; false when it cannot be opened.
+bool KeepStartDirectory();
+bool ReturnToStartDirectory();
+// A directory's identity (device and inode), to tell the same directory
+// under two names; nullopt when `dir` ("" the current one) is no directory.
+struct FileId {
+  std::uint64_t device = 0, inode = 0;
+  auto operator<=>(const FileId&) const = default;
+};
+std::optional<FileId> DirectoryId(const std::string& dir);
 // Changes the current directory; false when it is not a directory we can enter.
 bool ChangeDirectory(const std::string& path);
+// True for an existing directory (following links).
+bool IsDirectory(const std::string& path);
 // True for an existing regular file (following links).
 bool FileExists(const std::string& path);
 // Expands a name to a full path from the current directory, resolving "."
-// and ".." textually; the name's case is kept.
+// and ".." textually; the name's case is kept. Where the current directory
+// is known only as ".", the result stays relative to it.
 std::string FullPath(const std::string& name);
 // Joins a directory and a name with '/'.
 std::string JoinPath(const std::string& dir, const std::string& name);
 // The names in a directory (no "." or ".."), in the order the system gives.
 std::vector<std::string> ListDirectory(const std::string& dir);
+
+// A path as the screen shows it: its bytes read in the locale's character
+// set (UTF-8 or ASCII), each character code page 437 has as that byte,
+// every other one as '?'. The path itself stays as it is for storing.
+std::string PathForDisplay(std::string_view path);
 
 // The program's environment: a copy of the process environment taken at boot,
 // which the program (and tests) read and replace.
@@ -54,7 +75,11 @@ int ReadFileExact(const std::string& path, void* buffer, std::size_t bytes);
 // access denied when the file cannot be written.
 int CheckReadWrite(const std::string& path);
 // Writes the bytes to a temporary file beside the target, flushes it to disk
-// and renames it over the target (replacing a link's target, not the link).
+// and renames it over the target (replacing a link's target, not the link),
+// keeping the old file's mode, owner and group. Where the old file has more
+// than one name, its owner cannot be kept, or no file can be made beside it,
+// the old file is truncated and written in place. Anything but a regular
+// file standing under the name is refused (5).
 int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes);
 
 void ResetDos(std::vector<std::string> environment);

@@ -138,6 +138,21 @@ DecodedInput Skip(std::size_t consumed) {
 
 DecodedInput NeedMore() { return DecodedInput{}; }
 
+// The terminfo key capabilities that name one of the PC's keys.
+struct CapabilityKey {
+  std::string_view name;
+  int key;
+  std::uint8_t modifiers;
+};
+constexpr CapabilityKey kCapabilityKeys[] = {
+    {"kcuu1", kUpKey, 0},      {"kcud1", kDownKey, 0},    {"kcuf1", kRightKey, 0},   {"kcub1", kLeftKey, 0},
+    {"khome", kHomeKey, 0},    {"kend", kEndKey, 0},      {"kpp", kPgUpKey, 0},      {"knp", kPgDnKey, 0},
+    {"kich1", kInsKey, 0},     {"kdch1", kDelKey, 0},     {"kcbt", kTabKey, kShiftBit}, {"kf1", kF1Key, 0},
+    {"kf2", kF1Key + 1, 0},    {"kf3", kF1Key + 2, 0},    {"kf4", kF1Key + 3, 0},    {"kf5", kF1Key + 4, 0},
+    {"kf6", kF1Key + 5, 0},    {"kf7", kF1Key + 6, 0},    {"kf8", kF1Key + 7, 0},    {"kf9", kF1Key + 8, 0},
+    {"kf10", kF1Key + 9, 0},   {"kf11", kF1Key + 10, 0},  {"kf12", kF1Key + 11, 0},
+};
+
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
 std::uint8_t ModifiersOf(int parameter) {
   int bits = parameter > 1 ? parameter - 1 : 0;
@@ -211,45 +226,46 @@ DecodedInput AltChar(std::uint8_t c, std::size_t consumed) {
   return Key(key, kAltBit, consumed);
 }
 
-// UTF-8 code point at the front of `bytes` (lead byte 0x80 or above).
-struct Utf8 {
-  enum { kOk, kShort, kBad } status;
-  char32_t cp = 0;
-  std::size_t length = 1;
-};
-
-Utf8 DecodeUtf8(std::string_view bytes) {
-  auto lead = static_cast<std::uint8_t>(bytes[0]);
-  std::size_t length;
-  char32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07;
-  } else {
-    return {Utf8::kBad};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return {Utf8::kShort};
-    auto c = static_cast<std::uint8_t>(bytes[i]);
-    if ((c & 0xC0) != 0x80) return {Utf8::kBad};
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not characters.
-  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMinimum[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-    return {Utf8::kBad};
-  return {Utf8::kOk, cp, length};
-}
 
 }  // namespace
 
+std::vector<std::string> TerminfoKeyNames() {
+  std::vector<std::string> names;
+  for (const CapabilityKey& c : kCapabilityKeys) names.emplace_back(c.name);
+  return names;
+}
+
+KeyDecoder::KeyDecoder(Options options) : options_(std::move(options)) {
+  for (const auto& [name, bytes] : options_.terminfo_keys) {
+    if (bytes.size() < 2 || bytes[0] != kEscByte) continue;  // plain bytes keep their reading
+    for (const CapabilityKey& c : kCapabilityKeys)
+      if (c.name == name) own_keys_.push_back({bytes, c.key, c.modifiers});
+  }
+}
+
 DecodedInput KeyDecoder::Decode(std::string_view bytes, bool at_end) {
   if (bytes.empty()) return NeedMore();
-  if (bytes[0] == kEscByte) return DecodeEscape(bytes, at_end);
-  return DecodeText(bytes, at_end);
+  if (bytes[0] != kEscByte) return DecodeText(bytes, at_end);
+  DecodedInput own = DecodeOwnKey(bytes, at_end);
+  if (own.kind != DecodedInput::Kind::kSkip) return own;
+  return DecodeEscape(bytes, at_end);
+}
+
+// The longest whole key wins; the beginning of a longer one waits for the
+// rest unless the Esc delay has passed.
+DecodedInput KeyDecoder::DecodeOwnKey(std::string_view bytes, bool at_end) const {
+  const OwnKey* best = nullptr;
+  bool longer_begun = false;
+  for (const OwnKey& own : own_keys_) {
+    if (bytes.starts_with(own.bytes)) {
+      if (!best || own.bytes.size() > best->bytes.size()) best = &own;
+    } else if (std::string_view(own.bytes).starts_with(bytes)) {
+      longer_begun = true;
+    }
+  }
+  if (longer_begun && !at_end) return NeedMore();
+  if (best) return Named(best->key, best->modifiers, best->bytes.size());
+  return Skip(0);
 }
 
 DecodedInput KeyDecoder::DecodeText(std::string_view bytes, bool at_end) {

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/bios.h"
 
@@ -35,14 +38,22 @@ struct DecodedInput {
   int column = 0, row = 0;  // 1-based cell
 };
 
+// The terminfo key capabilities the decoder takes (Options::terminfo_keys).
+std::vector<std::string> TerminfoKeyNames();
+
 class KeyDecoder {
  public:
   struct Options {
     TerminalFlavour flavour = TerminalFlavour::kXterm;
     bool utf8 = true;  // false: bytes from 0x80 up are Latin-1 characters
+    // The terminal's own key strings from its terminfo entry, by capability
+    // name ("kcbt", "kich1", "kf1" ...). Those that begin with ESC win over
+    // the general reading of the same bytes (the Linux console's Shift-Tab,
+    // ESC Tab, is not Alt-Tab there).
+    std::vector<std::pair<std::string, std::string>> terminfo_keys;
   };
   KeyDecoder() = default;
-  explicit KeyDecoder(Options options) : options_(options) {}
+  explicit KeyDecoder(Options options);
 
   // Decodes the first event at the front of `bytes` (not empty). `at_end`
   // says no more bytes follow for now (the Esc delay has passed): an
@@ -62,8 +73,17 @@ class KeyDecoder {
   DecodedInput DecodeX10Mouse(std::string_view bytes, bool at_end);
   DecodedInput DecodeText(std::string_view bytes, bool at_end);
   DecodedInput MouseEvent(int code, bool press, int column, int row, std::size_t consumed);
+  // The terminal's own key at the front of `bytes`; kNeedMore for the
+  // beginning of one, kSkip (nothing consumed) for none.
+  DecodedInput DecodeOwnKey(std::string_view bytes, bool at_end) const;
 
+  struct OwnKey {
+    std::string bytes;
+    int key;
+    std::uint8_t modifiers;
+  };
   Options options_;
+  std::vector<OwnKey> own_keys_;
   std::uint16_t held_ = 0;
 };
 

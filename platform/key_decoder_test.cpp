@@ -57,7 +57,7 @@ std::string Printable(std::string_view bytes) {
 
 void ExpectKeys(const std::vector<KeyCase>& cases) {
   for (const KeyCase& c : cases) {
-    KeyDecoder decoder({c.flavour, true});
+    KeyDecoder decoder({c.flavour, true, {}});
     std::vector<DecodedInput> events = DecodeAll(decoder, c.bytes);
     ASSERT_EQ(events.size(), 1u) << Printable(c.bytes);
     EXPECT_EQ(events[0].kind, Kind::kKey) << Printable(c.bytes);
@@ -174,7 +174,7 @@ TEST(KeyDecoder, UnicodeInputBecomesCodePage437) {
       {"\xe2\x94\x80", {0, 0xC4}, 0},  // ─
       {"\xc2\xa3", {0, 0x9C}, 0},      // £
   });
-  KeyDecoder latin1({TerminalFlavour::kXterm, false});
+  KeyDecoder latin1({TerminalFlavour::kXterm, false, {}});
   std::vector<DecodedInput> events = DecodeAll(latin1, "\xe9");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].key, (KeyWord{0, 0x82}));
@@ -185,7 +185,7 @@ TEST(KeyDecoder, UnicodeInputBecomesCodePage437) {
 TEST(KeyDecoder, AsksForMoreUntilTheSequenceIsWhole) {
   for (std::string_view whole : {"\x1b[15;2~", "\x1b[<0;10;5M", "\x1bOP", "\x1b[[A", "\xe2\x94\x80",
                                  "\x1b\x1b[A", "\x1b[M !!"}) {
-    KeyDecoder decoder({TerminalFlavour::kLinux, true});
+    KeyDecoder decoder({TerminalFlavour::kLinux, true, {}});
     for (std::size_t n = 1; n < whole.size(); ++n)
       EXPECT_EQ(decoder.Decode(whole.substr(0, n), false).kind, Kind::kNeedMore)
           << Printable(whole) << " cut at " << n;
@@ -308,6 +308,40 @@ TEST(KeyDecoder, ResetMouseForgetsHeldButtons) {
   ExpectMouse(decoder, {{"\x1b[<0;2;2M", 0x01, 2, 2}});
   decoder.ResetMouse();
   ExpectMouse(decoder, {{"\x1b[<2;2;2M", 0x02, 2, 2}});
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal's own key strings win over the general reading: the Linux
+// console's Shift-Tab is ESC Tab (else Alt-Tab), ansi's Ins is ESC [ L.
+TEST(KeyDecoder, TheTerminalsOwnKeysWin) {
+  KeyDecoder own({TerminalFlavour::kLinux, true, {{"kcbt", "\x1b\t"}, {"kich1", "\x1b[L"}, {"kf1", "\x1bOP"},
+                                                   {"kbs", "\x7f"}, {"xyz", "\x1b[Q"}}});
+  struct Case {
+    const char* bytes;
+    KeyWord key;
+    std::uint8_t modifiers;
+  };
+  const Case cases[] = {
+      {"\x1b\t", keys::kShiftTab, S}, {"\x1b[L", keys::kIns, 0}, {"\x1bOP", keys::F(1), 0},
+      {"\x1b[A", keys::kUp, 0},  // what the terminal does not name keeps its reading
+      {"\x7f", keys::kBackspace, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.bytes));
+    std::vector<DecodedInput> events = DecodeAll(own, c.bytes);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].key, c.key);
+    EXPECT_EQ(events[0].modifiers, c.modifiers);
+  }
+  // The beginning of an own key waits for its rest.
+  EXPECT_EQ(own.Decode("\x1b[", false).kind, Kind::kNeedMore);
+  EXPECT_EQ(own.Decode("\x1b[L", false).key, keys::kIns);
+  // Without the terminal's word, ESC Tab is Alt-Tab.
+  KeyDecoder plain({TerminalFlavour::kLinux, true, {}});
+  EXPECT_EQ(plain.Decode("\x1b\t", true).modifiers, A);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <vector>
 
@@ -12,8 +17,9 @@
 #include "platform/heap.h"
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"
+#include "platform/signals.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 
 namespace {
 
@@ -54,6 +60,42 @@ TEST_F(PlatformTest, WaitUntilADeadlineAcrossMidnightCostsOnlyVirtualTime) {
   EXPECT_EQ(pc::Ticks(), deadline);
   pc::WaitInputUntil(deadline - 5);  // already passed: no wait
   EXPECT_EQ(pc::Ticks(), deadline);
+}
+
+// Counts the device's waits: each is one wake-up of the real program.
+struct CountingHeadless final : pc::Headless {
+  int waits = 0;
+  int idle_polls = 0;
+  void WaitInput(int timeout_ms) override {
+    ++waits;
+    Headless::WaitInput(timeout_ms);
+  }
+  void IdlePoll(int timeout_ms) override {
+    ++idle_polls;
+    Headless::IdlePoll(timeout_ms);
+  }
+};
+
+TEST_F(PlatformTest, AnIdleProgramWakesOnlyForItsDeadlineAndItsKeys) {
+  auto owned = std::make_unique<CountingHeadless>();
+  CountingHeadless& counting = *owned;
+  pc::Boot(std::move(owned));
+  const std::uint32_t deadline = pc::Ticks() + 180 * 18;  // a time-out minutes away
+  pc::WaitInputUntil(deadline);
+  EXPECT_EQ(pc::Ticks(), deadline);
+  EXPECT_EQ(counting.waits, 1);
+
+  EXPECT_FALSE(pc::PeekKey());  // a look on its own gives the processor away
+  EXPECT_EQ(counting.idle_polls, 1);
+  {
+    const pc::RealWaitFollows wait_follows;
+    EXPECT_FALSE(pc::PeekKey());  // a look before a real wait does not
+    { const pc::RealWaitFollows nested; }
+    EXPECT_FALSE(pc::PeekKey());
+  }
+  EXPECT_EQ(counting.idle_polls, 1);
+  EXPECT_FALSE(pc::PeekKey());
+  EXPECT_EQ(counting.idle_polls, 2);
 }
 
 TEST_F(PlatformTest, ScriptedKeysArriveOneAtATimeAsTheProgramWaits) {
@@ -176,10 +218,131 @@ TEST_F(FileTest, ReadAndWriteFailuresGiveDosNumbers) {
   EXPECT_EQ(pc::dos::FullPath(Path("x/../short")), Path("short"));
   EXPECT_TRUE(pc::dos::FileExists(Path("short")));
   EXPECT_FALSE(pc::dos::FileExists(dir_.string()));
-  if (::geteuid() != 0) {
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_EQ(pc::dos::WriteFileAtomic(Path("short"), "x", 1), 5);
+}
+
+// Runs `work` in a child process, as an unprivileged user where the test
+// runs as root (permission bits then hold); the child's exit status.
+int InChild(const std::function<int()>& work, bool unprivileged) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(99);
+    _exit(work());
   }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(FileTest, ASaveKeepsWhatTheOldFileHad) {
+  struct Case {
+    const char* what;
+    bool needs_root;   // to give the file another owner
+    bool unprivileged;  // the save runs as another user than the file's
+    void (*prepare)(const std::string& dir, const std::string& file);
+  };
+  const Case cases[] = {
+      {"read-only directory, writable file", false, true,
+       [](const std::string& dir, const std::string& file) {
+         ::chmod(file.c_str(), 0666);
+         ::chmod(dir.c_str(), 0555);
+       }},
+      {"second hard link", false, false,
+       [](const std::string& dir, const std::string& file) { ::link(file.c_str(), (dir + "/other").c_str()); }},
+      {"another user's file, saved by root", true, false,
+       [](const std::string&, const std::string& file) { ::chown(file.c_str(), 65534, 65534); }},
+      {"another user's writable file", true, true,
+       [](const std::string& dir, const std::string& file) {
+         ::chmod(file.c_str(), 0666);
+         ::chmod(dir.c_str(), 0777);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && ::geteuid() != 0) continue;
+    std::string dir = Path(std::string("d") + std::to_string(&c - cases));
+    std::string file = dir + "/TOVE.CFG";
+    std::filesystem::create_directories(dir);
+    ::chmod(dir.c_str(), 0755);
+    std::ofstream(file) << "old";
+    c.prepare(dir, file);
+    struct stat before {};
+    ::stat(file.c_str(), &before);
+    int status = InChild([&] { return pc::dos::WriteFileAtomic(file, "new!", 4); }, c.unprivileged);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    struct stat after {};
+    ::stat(file.c_str(), &after);
+    EXPECT_EQ(Contents(file), "new!");
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    if (before.st_nlink > 1) {
+      EXPECT_EQ(Contents(dir + "/other"), "new!");
+    }
+    ::chmod(dir.c_str(), 0755);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), before.st_nlink > 1 ? 2 : 1);
+  }
+}
+
+// Written in place, a file that takes fewer bytes than given (here the
+// file-size limit stops it) is a failed write, never a success.
+TEST_F(FileTest, AShortWriteInPlaceIsAFailure) {
+  std::ofstream(Path("TOVE.CFG")) << "old";
+  ASSERT_EQ(::link(Path("TOVE.CFG").c_str(), Path("other").c_str()), 0);
+  int status = InChild(
+      [&] {
+        struct rlimit small = {2, 2};
+        signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        return pc::dos::WriteFileAtomic(Path("TOVE.CFG"), "new!", 4);
+      },
+      false);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+}
+
+// Only a regular file (or a dangling link's new target) is written.
+TEST_F(FileTest, WhatIsNotARegularFileIsNeverReplaced) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink(Path("fifo"), Path("to-fifo"));
+  std::filesystem::create_directory(Path("dir"));
+  for (const char* name : {"fifo", "to-fifo", "dir"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(pc::dos::WriteFileAtomic(Path(name), "new!", 4), 5);
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
+  EXPECT_TRUE(std::filesystem::is_empty(Path("dir")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 3);
+  std::filesystem::create_symlink(Path("new-target"), Path("dangling"));
+  EXPECT_EQ(pc::dos::WriteFileAtomic(Path("dangling"), "new!", 4), 0);
+  EXPECT_EQ(Contents(Path("new-target")), "new!");
+}
+
+// A signal that ends the program mid-save takes the save's temporary file
+// with it; the old file stays whole. The file-size limit raises SIGXFSZ in
+// the middle of the write.
+TEST_F(FileTest, ASignalDuringASaveLeavesNoTemporaryFile) {
+  std::ofstream(Path("TOVE.CFG")) << "old";
+  int status = InChild(
+      [&] {
+        struct rlimit no_core = {0, 0}, small = {100, 100};
+        setrlimit(RLIMIT_CORE, &no_core);
+        pc::InstallTerminalSignals(-1);
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::string record(215, 'x');
+        return pc::dos::WriteFileAtomic(Path("TOVE.CFG"), record.data(), record.size());
+      },
+      false);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(Contents(Path("TOVE.CFG")), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
 }  // namespace

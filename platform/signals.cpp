@@ -2,18 +2,24 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 
+#include "platform/temp_files.h"
 #include "platform/terminal.h"
 
 namespace pc {
 namespace {
 
-constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                                       SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Every signal whose default action ends the process (SIGPIPE only while not
+// ignored: Install leaves an ignored signal alone).
+constexpr std::array kEndingSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                                       SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,
+                                       SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
 constexpr std::array kWakingSignals = {SIGWINCH, SIGCONT};
 constexpr int kSignalSlots = 65;
 // A crash from running out of stack leaves no stack for its handler, so the
@@ -27,7 +33,7 @@ struct SignalState {
   std::atomic<int> wake_fd{-1};
   std::atomic<bool> lent{false};
   std::atomic<bool> woken{false};
-  alignas(16) std::array<char, kSignalStackBytes> stack{};
+  std::atomic<int> child{0};
   bool own_stack = false;
 };
 
@@ -35,6 +41,11 @@ SignalState& State() {
   static SignalState state;
   return state;
 }
+
+// Apart from the state, whose initialisers put it in the data segment: this
+// storage is all zeros, so it takes no room in the file and is paged in only
+// when a handler runs on it.
+alignas(16) std::array<char, kSignalStackBytes> signal_stack;
 
 void Wake(int sig) {
   State().woken.store(true);
@@ -46,9 +57,30 @@ void Wake(int sig) {
 
 bool KeyboardSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == SIGTSTP; }
 
+// The child would be left on a terminal nobody reads: hang it up, give it a
+// moment (a shell that ignores the hang-up is killed), and remove what it
+// was given.
+void EndChild() {
+  int pid = State().child.exchange(0);
+  if (pid <= 0) return;
+  kill(pid, SIGHUP);
+  kill(pid, SIGCONT);
+  constexpr int kTries = 100;
+  const struct timespec slice = {0, 20 * 1000 * 1000};
+  int tries = 0;
+  while (waitpid(pid, nullptr, WNOHANG) == 0 && ++tries < kTries) nanosleep(&slice, nullptr);
+  if (tries == kTries) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  RemoveHeldTempPaths();
+}
+
 void OnEnding(int sig) {
   if (KeyboardSignal(sig) && State().lent.load()) return;
+  if (sig == SIGTERM || sig == SIGHUP) EndChild();
   RestoreTerminalNow();
+  RemoveHeldTempPaths();
   // Hand the signal on: it is blocked while this handler runs, so it arrives
   // under the previous disposition as soon as we return (a fault re-faults).
   sigaction(sig, &State().previous[static_cast<std::size_t>(sig)], nullptr);
@@ -86,8 +118,8 @@ void UseSignalStack() {
   stack_t current {};
   if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;  // one is set: keep it
   stack_t ours {};
-  ours.ss_sp = s.stack.data();
-  ours.ss_size = s.stack.size();
+  ours.ss_sp = signal_stack.data();
+  ours.ss_size = signal_stack.size();
   if (sigaltstack(&ours, nullptr) == 0) s.own_stack = true;
 }
 
@@ -95,7 +127,7 @@ void DropSignalStack() {
   SignalState& s = State();
   if (!s.own_stack) return;
   stack_t current {};
-  if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == s.stack.data() && !(current.ss_flags & SS_ONSTACK)) {
+  if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == signal_stack.data() && !(current.ss_flags & SS_ONSTACK)) {
     stack_t off {};
     off.ss_flags = SS_DISABLE;
     sigaltstack(&off, nullptr);
@@ -135,6 +167,8 @@ void InstallTerminalSignals(int wake_fd) {
 bool WakeSignalArrived() { return State().woken.exchange(false); }
 
 void SetTerminalLent(bool lent) { State().lent.store(lent); }
+
+void SetChildRunning(int pid) { State().child.store(pid); }
 
 void RemoveTerminalSignals() {
   SignalState& s = State();

@@ -4,9 +4,10 @@
 namespace pc {
 
 // Installs our handlers, keeping the previous ones; a signal that was being
-// ignored stays ignored. SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crashing
-// signals restore the terminal (RestoreTerminalNow) and then take their
-// previous course: the previous handler, or the default end with a core.
+// ignored stays ignored. Every signal whose default ends the process (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 ... and the crashing ones) restores the
+// terminal (RestoreTerminalNow), removes the held temporary paths, and then
+// takes its previous course: the previous handler, or the default end.
 // SIGTSTP restores the terminal and stops; SIGWINCH and SIGCONT (also after
 // such a stop) write their signal number as one byte to `wake_fd`, a
 // non-blocking pipe the device polls.
@@ -20,6 +21,11 @@ bool WakeSignalArrived();
 // SIGQUIT, SIGTSTP) that reach us as well are meant for the child: ours
 // then only return.
 void SetTerminalLent(bool lent);
+
+// The child program running on the lent terminal (0: none). SIGTERM and
+// SIGHUP then hang it up and wait for it, and the held temporary paths are
+// removed, before the signal takes its course.
+void SetChildRunning(int pid);
 
 // Puts the previous handlers back, each only where ours is still installed.
 void RemoveTerminalSignals();

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,7 @@
 #include "platform/bios.h"
 #include "platform/cell_style.h"
 #include "platform/cp437.h"
+#include "platform/halt.h"
 #include "platform/key_decoder.h"
 #include "platform/mouse_driver.h"
 #include "platform/signals.h"
@@ -43,6 +45,9 @@ constexpr int kMaxEscDelayMs = 1000;
 // Bytes read but not decoded yet, at most; past it the terminal waits.
 constexpr std::size_t kMaxPending = 64 * 1024;
 constexpr std::uint32_t kNeverSent = 0xFFFFFFFF;
+// Decoded keys that wait beyond the BIOS buffer, at most: room for a pasted
+// program name, not for a flood replayed long after.
+constexpr std::size_t kMaxTypeAhead = 64;
 
 // Button-event tracking (1002) with the extended SGR encoding (1006); the
 // terminal reports press and release separately and never folds clicks.
@@ -76,6 +81,11 @@ void DrainInput(int fd) {
     if (read(fd, scratch, sizeof scratch) <= 0) break;
   }
   tcflush(fd, TCIFLUSH);
+}
+
+bool HungUp(int fd) {
+  struct pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 // A terminfo string, or empty when the terminal has none.
@@ -118,9 +128,11 @@ int EscDelayFromEnvironment() {
   return std::min(ms, kMaxEscDelayMs);
 }
 
+// TOVECFG_MONO=1, or any non-empty NO_COLOR (the common convention).
 bool MonochromeRequested() {
   const char* text = std::getenv("TOVECFG_MONO");
-  return text != nullptr && std::string_view(text) == "1";
+  const char* no_color = std::getenv("NO_COLOR");
+  return (text != nullptr && std::string_view(text) == "1") || (no_color != nullptr && *no_color != '\0');
 }
 
 // Milliseconds since local midnight, now.
@@ -188,17 +200,21 @@ class Terminal final : public Device {
   void Resume() override;
 
  private:
+  void PrimeSingleWrites();
   void SetUpInputModes();
   void SetUpColours();
   void SetUpGlyphs();
   void PrepareRestoreBytes();
   void Enter();
   void Leave();
+  void CarryLinesOver();
   void Resize();
   void HandleWake();
   std::size_t ReadAvailable();
   void DeliverInput();
   bool DeliverPending(bool at_end);
+  bool DeliverTypeAhead();
+  void TakeKey(const DecodedInput& in);
   void DrawCell(int row, int column, std::uint8_t ch, std::uint8_t attr, bool monochrome);
   short PairFor(CellStyle& style) const;
   void DrawNotice(int shown_rows, int shown_columns);
@@ -220,11 +236,15 @@ class Terminal final : public Device {
   bool utf8_ = false;
   bool mouse_ = false;
   bool cursor_shapes_ = false;
+  bool alternate_screen_ = false;
   std::array<wchar_t, 256> glyph_{};
   std::array<chtype, 256> line_glyph_{};
 
   KeyDecoder decoder_;
   std::string pending_;
+  // Keys decoded while the BIOS buffer was full, with their shift flags.
+  std::deque<std::pair<KeyWord, std::uint8_t>> type_ahead_;
+  bool dropping_ = false;  // keys of the current burst were dropped (and the bell rung)
   bool incomplete_ = false;  // pending_ begins with an unfinished sequence
   int esc_delay_ms_ = kDefaultEscDelayMs;
   bool input_lost_ = false;
@@ -289,11 +309,15 @@ bool Terminal::Open(const char* term) {
     return false;
   }
   SetUpInputModes();
+  PrimeSingleWrites();
   SetUpColours();
   SetUpGlyphs();
 
   std::string_view name = termname();
-  decoder_ = KeyDecoder({FlavourOf(name), utf8_});
+  KeyDecoder::Options keys{FlavourOf(name), utf8_, {}};
+  for (const std::string& cap : TerminfoKeyNames())
+    if (std::string value = Capability(cap.c_str()); !value.empty()) keys.terminfo_keys.emplace_back(cap, value);
+  decoder_ = KeyDecoder(std::move(keys));
   mouse_ = !Capability("kmous").empty() || XtermLike(name);
   cursor_shapes_ = !Capability("Ss").empty() || name.starts_with("xterm") || name.starts_with("tmux");
   mono_forced_ = MonochromeRequested();
@@ -305,6 +329,28 @@ bool Terminal::Open(const char* term) {
   if (mouse_) WriteRaw(kMouseOn);
   g_restore.active = true;
   return true;
+}
+
+// The terminal library sends its output after every cursor move until it has
+// once come back from endwin; from then on each update goes out in one
+// write. That round trip is made here with the library's output descriptor
+// on the null device, so the terminal sees no switch of screens. It comes
+// after the input modes, whose keypad call has sent what newterm queued (the
+// switch to the program's screen); the first real update clears the screen.
+void Terminal::PrimeSingleWrites() {
+  const int out = fileno(out_file_);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  std::fflush(out_file_);
+  if (dup2(null, out) >= 0) {
+    endwin();
+    doupdate();
+    std::fflush(out_file_);
+    dup2(out_fd_, out);
+    fcntl(out, F_SETFD, FD_CLOEXEC);
+  }
+  close(null);
+  clearok(curscr, TRUE);
 }
 
 // Raw input: Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ are keys of the
@@ -373,8 +419,11 @@ void Terminal::PrepareRestoreBytes() {
   if (cursor_shapes_) bytes += kCursorShapeReset;
   bytes += WithoutPadding(Capability("sgr0"));
   bytes += WithoutPadding(Capability("cnorm"));
+  // Without an alternate screen the program's last screen would stay under
+  // the shell's prompt: clear it, as the program found a screen to use.
   std::string rmcup = WithoutPadding(Capability("rmcup"));
-  bytes += rmcup.empty() ? "\r\n" : rmcup;
+  alternate_screen_ = !rmcup.empty();
+  bytes += alternate_screen_ ? rmcup : WithoutPadding(Capability("clear"));
   std::size_t length = std::min(bytes.size(), g_restore.bytes.size());
   std::memcpy(g_restore.bytes.data(), bytes.data(), length);
   g_restore.length = length;
@@ -406,6 +455,7 @@ void Terminal::Leave() {
   if (!cursor_shape_sent_.empty()) WriteRaw(kCursorShapeReset);
   cursor_shape_sent_ = {};
   endwin();
+  if (!alternate_screen_) WriteRaw(WithoutPadding(Capability("clear")));
   DrainInput(in_fd_);
   decoder_.ResetMouse();
 }
@@ -420,10 +470,37 @@ void Terminal::Enter() {
   g_restore.active = true;
 }
 
+// The normal screen's lines go up into the scrollback (line ends written at
+// its bottom row erase nothing), and the PC screen's rows above its cursor
+// start the screen, so that the text written for the child stays in view
+// with the child's output below it.
+void Terminal::CarryLinesOver() {
+  std::string cup = WithoutPadding(Capability("cup"));
+  std::string bytes = tiparm(cup.c_str(), LINES - 1, 0);
+  bytes.append(static_cast<std::size_t>(LINES), '\n');
+  bytes += tiparm(cup.c_str(), 0, 0);
+  const std::uint8_t* ram = VideoRamView();
+  const int rows = std::min(CursorRow(), LINES - 1);
+  for (int r = 0; r < rows; ++r) {
+    std::string line;
+    for (int c = 0; c < kColumns; ++c) line += static_cast<char>(ram[r * kRowBytes + c * 2]);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (utf8_) {
+      bytes += Cp437ToUtf8(line);
+    } else {
+      for (char& ch : line) ch = Cp437ToAscii(static_cast<std::uint8_t>(ch));
+      bytes += line;
+    }
+    bytes += "\r\n";
+  }
+  WriteRaw(bytes);
+}
+
 void Terminal::Suspend() {
   if (suspended_ || screen_ == nullptr) return;
   Present();
   Leave();
+  CarryLinesOver();
   suspended_ = true;
   SetTerminalLent(true);
 }
@@ -575,18 +652,49 @@ std::size_t Terminal::ReadAvailable() {
   if (pending_.size() >= kMaxPending) return 0;
   char chunk[4096];
   ssize_t n = read(in_fd_, chunk, sizeof chunk);
+  // Called once poll said the terminal is readable: nothing to read then is
+  // its end when the terminal also says it hung up (rather than a signal
+  // handler having drained it meanwhile); an error is its end too.
+  if (n == 0 && HungUp(in_fd_)) input_lost_ = true;
   if (n < 0 && errno != EINTR && errno != EAGAIN) input_lost_ = true;
   if (n <= 0) return 0;
   pending_.append(chunk, static_cast<std::size_t>(n));
   return static_cast<std::size_t>(n);
 }
 
-// Hands decoded events to the keyboard buffer and the mouse driver, in the
-// order they came, until the bytes run out, a sequence is unfinished, the
-// keyboard buffer is full, or one mouse report went out. True when anything
-// was delivered.
-bool Terminal::DeliverPending(bool at_end) {
+// Moves waiting keys into the keyboard buffer while it has room; true when
+// any went. A burst of dropped keys is over once all that waited is in.
+bool Terminal::DeliverTypeAhead() {
   bool delivered = false;
+  while (!type_ahead_.empty() && KeysBuffered() < kKeyBufferWords) {
+    auto [key, modifiers] = type_ahead_.front();
+    type_ahead_.pop_front();
+    SetShiftFlags(static_cast<std::uint8_t>((ShiftFlags() & 0xF0) | modifiers));
+    PushKey(key);
+    delivered = true;
+  }
+  if (type_ahead_.empty()) dropping_ = false;
+  return delivered;
+}
+
+// A decoded key goes to the keyboard buffer, else waits in the type-ahead;
+// when that is full too it is dropped, with one bell for the burst, as the
+// PC drops keys its full buffer cannot take.
+void Terminal::TakeKey(const DecodedInput& in) {
+  if (type_ahead_.size() < kMaxTypeAhead) {
+    type_ahead_.emplace_back(in.key, in.modifiers);
+    DeliverTypeAhead();
+    return;
+  }
+  if (!dropping_) Bell();
+  dropping_ = true;
+}
+
+// Hands decoded events to the keyboard buffer and the mouse driver, in the
+// order they came, until the bytes run out, a sequence is unfinished, or one
+// mouse report went out. True when anything was delivered.
+bool Terminal::DeliverPending(bool at_end) {
+  bool delivered = DeliverTypeAhead();
   std::size_t used = 0;
   incomplete_ = false;
   while (used < pending_.size()) {
@@ -597,13 +705,16 @@ bool Terminal::DeliverPending(bool at_end) {
       break;
     }
     if (in.kind == DecodedInput::Kind::kKey) {
-      // Keys beyond the BIOS buffer wait in `pending_` rather than being
-      // dropped, so a paste is not lost.
-      if (KeysBuffered() >= kKeyBufferWords) break;
-      SetShiftFlags(static_cast<std::uint8_t>((ShiftFlags() & 0xF0) | in.modifiers));
-      PushKey(in.key);
+      TakeKey(in);
       delivered = true;
     } else if (in.kind == DecodedInput::Kind::kMouse) {
+      // The keys typed before it come first; in a burst being dropped it
+      // goes the way of the keys around it.
+      if (dropping_) {
+        used += in.consumed;
+        continue;
+      }
+      if (!type_ahead_.empty()) break;
       SetShiftFlags(static_cast<std::uint8_t>((ShiftFlags() & 0xF0) | in.modifiers));
       MouseReport(in.buttons, std::clamp(in.column, 1, kColumns), std::clamp(in.row, 1, ScreenRowsShown()));
       // The driver keeps one report for the program: a release read in the
@@ -632,8 +743,10 @@ void Terminal::DeliverInput() {
 }
 
 void Terminal::WaitInput(int timeout_ms) {
+  // The terminal is gone: end as a user who left would, saving nothing.
+  if (input_lost_) Halt(0);
   Present();
-  if (!pending_.empty()) {  // held back while the keyboard buffer was full
+  if (!pending_.empty() || !type_ahead_.empty()) {  // held back while the keyboard buffer was full
     bool delivered = DeliverPending(false);
     if (incomplete_) {
       DeliverInput();
@@ -642,16 +755,15 @@ void Terminal::WaitInput(int timeout_ms) {
     if (delivered) return;
   }
   std::array<struct pollfd, 2> fds = {{{wake_[0], POLLIN, 0}, {in_fd_, POLLIN, 0}}};
-  nfds_t count = input_lost_ ? 1 : 2;
-  if (poll(fds.data(), count, timeout_ms) <= 0) return;
+  if (poll(fds.data(), fds.size(), timeout_ms) <= 0) return;
   if (fds[0].revents & POLLIN) HandleWake();
-  if (count < 2) return;
   if (fds[1].revents & POLLIN) {
     ReadAvailable();
     DeliverInput();
   } else if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-    input_lost_ = true;  // the terminal is gone: stop polling it rather than spin
+    input_lost_ = true;
   }
+  if (input_lost_) Halt(0);
 }
 
 std::uint64_t Terminal::NowMs() {

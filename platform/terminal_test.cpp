@@ -15,14 +15,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/halt.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
@@ -115,6 +121,33 @@ class TerminalTest : public ::testing::Test {
     ram[(row - 1) * pc::kRowBytes + (column - 1) * 2 + 1] = attr;
   }
 
+  // Runs `end` in a child process that has taken the terminal (and dumps no
+  // core); the child's wait status.
+  int ChildOnTheTerminal(const std::function<void()>& end) {
+    pid_t child = fork();
+    if (child == 0) {
+      struct rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"});
+      if (!device) _exit(2);
+      device->Present();
+      end();
+      _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  }
+
+  // The normal screen and the settings are back.
+  void ExpectTerminalGivenBack() {
+    EXPECT_NE(Output().find("\x1b[?1049l"), std::string::npos);
+    struct termios after {};
+    tcgetattr(slave_, &after);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
+  }
+
   std::string saved_lc_all_;
   int master_ = -1, slave_ = -1;
   struct termios before_ {};
@@ -153,6 +186,22 @@ TEST_F(TerminalTest, ShiftFlagsFollowTheModifiers) {
   EXPECT_EQ(pc::ShiftFlags() & 0x0F, 0x00);
 }
 
+// The terminfo entry's own key strings reach the decoder.
+TEST_F(TerminalTest, KeysAsTheTerminalTypeNamesThem) {
+  struct Case {
+    const char* term;
+    const char* bytes;
+    pc::KeyWord key;
+  };
+  const Case cases[] = {{"linux", "\x1b\t", keys::kShiftTab}, {"ansi", "\x1b[L", keys::kIns}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    BootTerminal(c.term);
+    EXPECT_EQ(KeysAfterTyping(c.bytes, 1), std::vector<pc::KeyWord>{c.key});
+    pc::Shutdown();
+  }
+}
+
 // A paste longer than the keyboard buffer is held back, not dropped.
 TEST_F(TerminalTest, KeysBeyondAFullBufferWaitTheirTurn) {
   BootTerminal();
@@ -161,6 +210,66 @@ TEST_F(TerminalTest, KeysBeyondAFullBufferWaitTheirTurn) {
   EXPECT_EQ(first.size(), 15u);
   std::vector<pc::KeyWord> rest = KeysAfterTyping("", 5);
   EXPECT_EQ(rest.size(), 5u);
+}
+
+// Type-ahead is bounded in keys, not bytes: the BIOS buffer's 15 and 64
+// more wait; the rest of the burst is dropped with one bell.
+TEST_F(TerminalTest, AFloodOfKeysIsCutWithOneBell) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    int arrive;
+    std::size_t bells;
+  };
+  const Case cases[] = {
+      {"a pasted name", std::string(40, 'a'), 40, 0},
+      {"a flood", std::string(200, 'a'), 15 + 64, 1},
+      // A click amid the dropped keys goes with them; it does not hold
+      // back the keys after it for later.
+      {"a flood with a click", std::string(100, 'a') + "\x1b[<0;5;5M" + std::string(10, 'b'), 15 + 64, 1},
+  };
+  BootTerminal();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Type(c.typed);
+    for (int round = 0; round < 5; ++round) pc::CurrentDevice().WaitInput(50);  // all of it read, none taken
+    int arrived = 0;
+    while (pc::PeekKey()) {
+      pc::ReadKey();
+      ++arrived;
+    }
+    EXPECT_EQ(arrived, c.arrive);
+    std::string out = Output();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), static_cast<std::ptrdiff_t>(c.bells));
+  }
+}
+
+// The terminal going away (its other side closed, or hung up while SIGHUP
+// is ignored) ends the program at once with code 0, instead of waiting or
+// spinning on a terminal that will never type again.
+TEST_F(TerminalTest, LosingTheTerminalEndsTheProgram) {
+  struct Case {
+    const char* what;
+    bool (*lose)(int& master, int slave);
+  };
+  const Case cases[] = {
+      {"other side closed", [](int& master, int) { return close(std::exchange(master, -1)) == 0; }},
+      {"hung up", [](int&, int slave) { return ioctl(slave, TIOCVHANGUP) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (master_ < 0) {
+      struct winsize size = {25, 80, 0, 0};
+      ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    }
+    BootTerminal();
+    if (!c.lose(master_, slave_)) continue;  // not permitted here
+    EXPECT_EQ(pc::RunUntilHalt([] { pc::ReadKey(); }), 0);
+    pc::Shutdown();
+    close(slave_);
+    if (master_ >= 0) close(master_);
+    master_ = slave_ = -1;
+  }
 }
 
 TEST_F(TerminalTest, MousePressAndReleaseArriveSeparately) {
@@ -216,6 +325,33 @@ TEST_F(TerminalTest, PresentSendsOnlyWhatChanged) {
   pc::VideoRam();  // touched, but nothing differs
   pc::CurrentDevice().Present();
   EXPECT_EQ(Output(), "");
+}
+
+// Write calls of this process so far (the kernel's count).
+long WritesSoFar() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);)
+    if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(TerminalTest, AnUpdateGoesOutInOneWriteWithoutASwitchOfScreens) {
+  std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"});
+  ASSERT_NE(device, nullptr);
+  pc::Boot(std::move(device));
+  pc::CurrentDevice().Present();
+  const std::string start = Output();
+  EXPECT_NE(start.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(start.find("\x1b[?1049l"), std::string::npos) << "the normal screen showed for a moment";
+  if (WritesSoFar() < 0) GTEST_SKIP() << "no write count here";
+  // Cells far apart: the cursor moves between them within the update.
+  SetCell(2, 3, 'A', 0x1E);
+  SetCell(20, 70, 'B', 0x4F);
+  SetCell(25, 1, 'C', 0x07);
+  const long before = WritesSoFar();
+  pc::CurrentDevice().Present();
+  EXPECT_EQ(WritesSoFar() - before, 1);
+  EXPECT_NE(Output().find('B'), std::string::npos);
 }
 
 TEST_F(TerminalTest, GlyphsAndColoursOfTheCodePage) {
@@ -297,6 +433,28 @@ TEST_F(TerminalTest, SuspendHandsBackAndResumeRedrawsEverything) {
   EXPECT_NE(back.find('Q'), std::string::npos);
 }
 
+// The text written for the child (the rows above the cursor) shows at the
+// top of the normal screen, whose old lines went up into the scrollback.
+TEST_F(TerminalTest, SuspendCarriesTheRowsAboveTheCursorOntoTheNormalScreen) {
+  BootTerminal();
+  const std::string title = "\xAE TOVE Config - Dos Shell \xAF";
+  for (std::size_t i = 0; i < title.size(); ++i)
+    SetCell(1, static_cast<int>(i) + 1, static_cast<std::uint8_t>(title[i]), 0x07);
+  SetCell(3, 1, 'X', 0x07);  // below the cursor: stays behind
+  pc::SetCursorPosition(1, 0);
+  pc::CurrentDevice().Present();
+  Output();
+  pc::CurrentDevice().Suspend();
+  std::string away = Output();
+  std::size_t normal = away.find("\x1b[?1049l");
+  ASSERT_NE(normal, std::string::npos);
+  std::string after = away.substr(normal);
+  std::erase(after, '\r');  // the terminal's own line ends now add them
+  EXPECT_NE(after.find("\x1b[25;1H" + std::string(25, '\n') + "\x1b[1;1H"), std::string::npos);
+  EXPECT_TRUE(after.ends_with("\x1b[1;1H\u00AB TOVE Config - Dos Shell \u00BB\n")) << after;
+  pc::CurrentDevice().Resume();
+}
+
 // While a child program has the terminal, Ctrl-C is the child's business.
 TEST_F(TerminalTest, InterruptWhileSuspendedIsLeftToTheChild) {
   BootTerminal();
@@ -335,6 +493,33 @@ TEST_F(TerminalTest, RestoreTerminalNowGivesEverythingBack) {
   EXPECT_EQ(after.c_iflag, before_.c_iflag);
 }
 
+// Without an alternate screen to leave, the program's screen is cleared
+// on the way out rather than left under the shell's prompt.
+TEST_F(TerminalTest, ATerminalWithoutAnAlternateScreenIsClearedOnExit) {
+  for (bool in_a_hurry : {false, true}) {
+    SCOPED_TRACE(in_a_hurry ? "RestoreTerminalNow" : "Shutdown");
+    BootTerminal("vt220");
+    SetCell(1, 1, 'Q', 0x07);
+    pc::CurrentDevice().Present();
+    Output();
+    if (in_a_hurry) pc::RestoreTerminalNow();
+    pc::Shutdown();
+    EXPECT_NE(Output().find("\x1b[H\x1b[J"), std::string::npos);
+  }
+}
+
+// Every signal whose default ends the process gives the terminal back
+// first, then ends the process as that signal would.
+TEST_F(TerminalTest, EveryEndingSignalRestoresTheTerminal) {
+  for (int sig : {SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(sig));
+    int status = ChildOnTheTerminal([sig] { raise(sig); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    ExpectTerminalGivenBack();
+  }
+}
+
 // Deep enough to run out of any stack; the volatile frame keeps every call.
 [[gnu::noinline]] int Recurse(int depth) {
   volatile char frame[256];
@@ -348,25 +533,10 @@ TEST_F(TerminalTest, StackOverflowRestoresTheTerminal) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer takes the crash before our handler";
 #endif
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    struct rlimit no_core = {0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"});
-    if (!device) _exit(2);
-    device->Present();
-    _exit(Recurse(0));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  int status = ChildOnTheTerminal([] { _exit(Recurse(0)); });
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-  EXPECT_NE(Output().find("\x1b[?1049l"), std::string::npos);
-  struct termios after {};
-  tcgetattr(slave_, &after);
-  EXPECT_EQ(after.c_lflag, before_.c_lflag);
-  EXPECT_EQ(after.c_iflag, before_.c_iflag);
+  ExpectTerminalGivenBack();
 }
 
 TEST_F(TerminalTest, OnlyOneTerminalAtATime) {

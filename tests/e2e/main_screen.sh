@@ -11,54 +11,8 @@ set -u
 
 binary=$(realpath "${1:?usage: $0 BINARY}")
 socket="tovecfg-main-$$"
-work=$(mktemp -d)
-failures=0
+source "$(dirname "$0")/tmux_session.sh"
 
-tm() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-screen() { tm capture-pane -t e2e -p; }
-row() { screen | sed -n "${1}p"; }
-pass() { echo "ok   $1"; }
-fail() {
-  echo "FAIL $1"
-  screen | sed 's/^/     | /'
-  failures=$((failures + 1))
-}
-# Waits up to ten seconds for a text on the screen.
-wait_for() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# Waits up to ten seconds for a text to leave the screen.
-wait_gone() {
-  for _ in $(seq 100); do
-    screen | grep -qF -- "$1" || return 0
-    sleep 0.1
-  done
-  return 1
-}
-expect() {
-  local what=$1 text=$2
-  if wait_for "$text"; then pass "$what"; else fail "$what: no '$text'"; fi
-}
-expect_row() {
-  local what=$1 number=$2 want=$3 got
-  for _ in $(seq 50); do
-    got=$(row "$number")
-    [[ ${got%"${got##*[! ]}"} == "$want" ]] && { pass "$what"; return; }
-    sleep 0.1
-  done
-  fail "$what: row $number is '$got', want '$want'"
-}
-key() { tm send-keys -t e2e "$@"; sleep 0.3; }
 # A left click at a 1-based cell, as an SGR mouse press and release.
 click() {
   tm send-keys -t e2e -l $'\e[<0;'"$1;$2"'M'
@@ -67,8 +21,7 @@ click() {
   sleep 0.3
 }
 
-tm new-session -d -s e2e -x 80 -y 25 -c "$work" \
-  "env -i HOME=$HOME PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 '$binary'; echo PROGRAM ENDED; sleep 30"
+start_program
 
 expect "start-up message" "┌───────────── Important Message ─────────────┐"
 key Enter
@@ -108,5 +61,4 @@ expect "No Save ends the program" "PROGRAM ENDED"
 after=$(cat "$work/TOVE.CFG" "$work/ZUB.CFG" | md5sum)
 if [[ $before == "$after" ]]; then pass "No Save wrote nothing"; else fail "files changed by No Save"; fi
 
-echo "$failures failure(s)"
-exit $((failures > 0))
+finish

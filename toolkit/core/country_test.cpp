@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "toolkit/core/core_test_fixture.h"
+#include "toolkit/core/core_test_support.h"
 #include "toolkit/core/language_settings.h"
 
 namespace {

@@ -1,8 +1,6 @@
 #include "toolkit/core/direct_output.h"
 
-#include "platform/console.h"
 #include "platform/video.h"
-#include "toolkit/core/mouse.h"
 
 DirectOutputState DirectOutput;
 
@@ -20,17 +18,6 @@ void InitDirectOutput() {
 int ScreenRows() {
   const int rows_minus_one = pc::BiosRowsMinusOne();
   return rows_minus_one >= kFewestRows ? rows_minus_one + 1 : kFewestRows;
-}
-
-void SetTextMode(int mode) {
-  pc::SetVideoMode(mode);
-  MouseInit();
-}
-
-void ClearScreen() {
-  HidePointer();
-  pc::con::ClrScr();
-  ShowPointer();
 }
 
 void WriteAt(std::string_view text, int column, int row, std::uint8_t attr) {

@@ -17,10 +17,6 @@ extern DirectOutputState DirectOutput;
 void InitDirectOutput();
 // The BIOS rows-minus-one byte + 1; 25 when the byte is below 25 (old adapters).
 int ScreenRows();
-// Switches the text mode and detects the mouse again.
-void SetTextMode(int mode);
-// Clears the current text window with the mouse pointer out of the way.
-void ClearScreen();
 // Writes the text's characters with `attr` from (column, row), both from 1;
 // no clipping: a text past the last column goes on in the next row.
 void WriteAt(std::string_view text, int column, int row, std::uint8_t attr);

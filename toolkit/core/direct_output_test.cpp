@@ -4,8 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/video.h"
-#include "toolkit/core/core_test_fixture.h"
-#include "toolkit/core/mouse.h"
+#include "toolkit/core/core_test_support.h"
 
 namespace {
 
@@ -49,26 +48,6 @@ TEST_F(DirectOutputTest, VideoBaseFollowsTheStartUpMode) {
   InitCore();
   EXPECT_EQ(DirectOutput.VideoBase, 0xB000);
   EXPECT_EQ(DirectOutput.ScreenColumns, 80);
-}
-
-TEST_F(DirectOutputTest, ClearScreenClearsTheWindowAndKeepsThePointerBalance) {
-  WriteAt("outside", 1, 1, 0x07);
-  WriteAt("inside", 11, 6, 0x07);
-  pc::con::Window(10, 5, 30, 8);
-  pc::con::SetTextAttr(0x1E);
-  ShowPointer();
-  ClearScreen();
-  EXPECT_EQ(screen().Text(1, 1, 7), "outside");
-  EXPECT_EQ(screen().Text(6, 11, 6), "      ");
-  EXPECT_EQ(screen().Attr(6, 11), 0x1E);
-  EXPECT_EQ(Mouse.PointerCounter, 0);
-}
-
-TEST_F(DirectOutputTest, SetTextModeDetectsTheMouseAgain) {
-  Mouse.MousePresent = false;
-  SetTextMode(3);
-  EXPECT_TRUE(Mouse.MousePresent);
-  EXPECT_EQ(Mouse.ButtonCount, 3);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The toolkit's one error path: a failing routine raises a code and a detail
 // text naming itself in brackets; the reporter shows both over the screen and
 // ends the program with the code.
+//
+// The reporter and the mouse call each other, by design and as the only such
+// pair in the toolkit: the report hides the mouse pointer while it clears its
+// box, and the mouse stack raises its errors here.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/halt.h"
-#include "toolkit/core/core_test_fixture.h"
+#include "toolkit/core/core_test_support.h"
 
 namespace {
 

@@ -48,7 +48,7 @@ void ReadEvent(InputEvent& event) {
     }
     if (KeyAvailable()) break;
   }
-  event.Kind = 1;
+  event.Kind = kKeyEvent;
   event.Shift = pc::ShiftFlags();
   const std::uint8_t code = GetKey();
   if (code != 0) {

@@ -2,7 +2,7 @@
 
 #include "platform/bios.h"
 #include "platform/keys.h"
-#include "toolkit/core/core_test_fixture.h"
+#include "toolkit/core/core_test_support.h"
 
 namespace {
 

@@ -55,7 +55,7 @@ void MakePendingEvent(MouseZone& zone, int column, int row, std::uint8_t bits) {
   const pc::con::Rect window = pc::con::WindowRect();
   InputEvent& event = Mouse.Pending;
   event.Shift = pc::ShiftFlags();
-  event.Kind = 2;
+  event.Kind = kMouseEvent;
   event.Code = static_cast<std::uint8_t>(column);
   event.Char = static_cast<std::uint8_t>(row);
   event.WindowCol = static_cast<std::uint8_t>(column - window.left);
@@ -208,7 +208,7 @@ void PopMouse() {
 bool MouseEventPending() {
   if (!MouseUsable()) return false;
   if (Mouse.Report.Waiting) InterpretReport();
-  return Mouse.Pending.Kind != 0;
+  return Mouse.Pending.Kind != kNoEvent;
 }
 
 InputEvent TakeMouseEvent() { return std::exchange(Mouse.Pending, InputEvent{}); }

@@ -2,6 +2,10 @@
 // rectangles that accept given button events; the driver's reports become
 // input events naming the zone hit. Without a mouse driver everything here
 // does nothing.
+//
+// The mouse and the error reporter call each other, by design and as the
+// only such pair in the toolkit: PushMouse and PopMouse raise their errors
+// there, and the report hides the pointer while it clears its box.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +13,7 @@
 
 #include "platform/heap.h"
 #include "platform/mouse_driver.h"
-#include "toolkit/core/keyboard.h"
+#include "toolkit/core/input_event.h"
 
 // Event bits, in InputEvent.Buttons and in a zone's Mask.
 constexpr std::uint8_t kLeftDown = 0x02;
@@ -65,7 +69,7 @@ struct MouseData {
   bool MiddleHeld = false;
   std::uint16_t DoubleClickTicks = 5;
   MouseReportData Report;
-  InputEvent Pending;                // Kind 0: none
+  InputEvent Pending;                // Kind kNoEvent: none
   std::vector<MouseStackEntry> MouseStack;
 };
 extern MouseData Mouse;

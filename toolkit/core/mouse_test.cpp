@@ -9,7 +9,7 @@
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
-#include "toolkit/core/core_test_fixture.h"
+#include "toolkit/core/core_test_support.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/core/keyboard.h"
 

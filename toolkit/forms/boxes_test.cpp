@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/screen_memory.h"
 

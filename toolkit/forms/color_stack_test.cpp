@@ -5,7 +5,7 @@
 #include "platform/console.h"
 #include "platform/halt.h"
 #include "platform/heap.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/colors.h"
 

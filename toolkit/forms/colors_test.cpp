@@ -4,7 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/forms/screen_memory.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "toolkit/core/counted_string.h"
-#include "toolkit/forms/get_table.h"
+#include "toolkit/forms/get_record.h"
 
 // Applies a row of the language table; codes other than 0 and 2..8 mean 0.
 void SetLanguage(std::uint8_t code);

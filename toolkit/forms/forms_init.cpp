@@ -8,6 +8,7 @@
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/conversion.h"
 #include "toolkit/forms/get_table.h"
+#include "toolkit/forms/read_loop.h"
 #include "toolkit/forms/screen_memory.h"
 
 FormsInitState FormsInit;
@@ -25,6 +26,7 @@ void ToolkitInit() {
   }
   pc::AddExitHandler(ToolkitExit);
   ResetGetLevels();
+  ResetReadState();
   Colors.ActiveAttr = 0;
   SetLanguage(Language.LanguageCode);
 

@@ -5,11 +5,12 @@
 #include "platform/halt.h"
 #include "platform/heap.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/colors.h"
-#include "toolkit/forms/form_test_fixture.h"
+#include "toolkit/forms/form_test_support.h"
 #include "toolkit/forms/get_table.h"
+#include "toolkit/forms/read_loop.h"
 #include "toolkit/forms/screen_memory.h"
 
 namespace {
@@ -74,6 +75,20 @@ TEST_F(FormsInitTest, ProgramEndPutsTheStartCursorBack) {
   CursorOff();
   EXPECT_EQ(pc::RunUntilHalt([] { pc::Halt(0); }), 0);
   EXPECT_EQ(pc::CursorShape(), 0x0507);
+}
+
+TEST_F(FormsInitTest, AStartForgetsTheReadStateOfTheEarlierRun) {
+  ToolkitInit();
+  Reads.TerminateKeys.set(63);
+  Reads.LastKey = 63;
+  Reads.EndReadRequest = Reads.JumpRequest = true;
+  Boot({});
+  InitErrors();
+  ToolkitInit();
+  EXPECT_TRUE(Reads.TerminateKeys.none());
+  EXPECT_EQ(Reads.LastKey, 0);
+  EXPECT_FALSE(Reads.EndReadRequest);
+  EXPECT_FALSE(Reads.JumpRequest);
 }
 
 using ProgramEndTest = FormTest;

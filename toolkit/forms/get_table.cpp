@@ -8,45 +8,9 @@
 #include "toolkit/core/language_settings.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/conversion.h"
-#include "toolkit/forms/read_loop.h"
 #include "toolkit/forms/screen_memory.h"
 
 GetTableState Gets;
-
-bool IsNumericType(std::uint8_t field_type) {
-  switch (field_type) {
-    case kByteField:
-    case kRealField:
-    case kWordField:
-    case kIntegerField:
-    case kShortIntField:
-    case kLongIntField:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// --- HeapText
-
-// A counted string holds at most 255 characters.
-HeapText::HeapText(std::size_t capacity) : block_(std::min<std::size_t>(capacity, 255) + 1) {
-  if (block_.Ok()) block_.data()[0] = 0;
-}
-
-void HeapText::assign(std::string_view text) {
-  if (!block_.Ok()) return;
-  const std::size_t length = std::min(text.size(), capacity());
-  block_.data()[0] = static_cast<std::uint8_t>(length);
-  std::copy_n(text.data(), length, block_.data() + 1);
-}
-
-std::string_view HeapText::view() const {
-  if (!block_.Ok()) return {};
-  return {reinterpret_cast<const char*>(block_.data() + 1), block_.data()[0]};
-}
-
-// --- levels
 
 namespace {
 
@@ -192,7 +156,6 @@ void WriteInWindow(std::string_view text, int row, int column, std::uint8_t attr
 
 void ResetGetLevels() {
   Gets = GetTableState{};
-  ResetReadState();
   Gets.Tables[1] = std::make_unique<GetTable>();
 }
 

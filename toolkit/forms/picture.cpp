@@ -6,8 +6,8 @@
 #include "platform/console.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/core/language_settings.h"
+#include "toolkit/forms/get_table.h"
 #include "toolkit/forms/text_utils.h"
-#include "toolkit/screen/video_state.h"
 
 namespace {
 
@@ -139,10 +139,6 @@ void AttachTemplate(GetRecord& field, std::string picture) {
 }
 
 }  // namespace
-
-bool IsPlaceholder(char template_char) {
-  return PlaceholderChars.find(template_char) != std::string_view::npos;
-}
 
 bool IsLetter(char ch) {
   const auto byte = static_cast<std::uint8_t>(ch);

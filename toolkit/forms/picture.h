@@ -5,13 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "toolkit/forms/get_table.h"
+#include "toolkit/forms/get_record.h"
 
-// The template characters that stand for a typed character; every other
-// template character is a literal.
-constexpr std::string_view PlaceholderChars = "!#9ALXYax";
-
-bool IsPlaceholder(char template_char);
 // True for A..Z, a..z and the code page 437 letters 0x80..0x9A, 0xA0..0xA7.
 bool IsLetter(char ch);
 

@@ -7,7 +7,7 @@
 
 #include "platform/heap.h"
 #include "toolkit/core/language_settings.h"
-#include "toolkit/forms/form_test_fixture.h"
+#include "toolkit/forms/form_test_support.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
 #include "toolkit/forms/read_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/video.h"
 #include "toolkit/core/direct_output.h"
 #include "toolkit/core/errors.h"
+#include "toolkit/core/key_codes.h"
 #include "toolkit/core/keyboard.h"
 #include "toolkit/core/language_settings.h"
 #include "toolkit/core/mouse.h"
@@ -25,68 +27,46 @@ namespace {
 // Mouse zone of the whole screen, for the right button.
 constexpr std::int16_t kScreenZone = static_cast<std::int16_t>(0x8001);
 
-// Edit codes of the READ (control characters, as the keys translate).
-enum EditCode : int {
-  kCtrlA = 1, kCtrlB = 2, kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlF = 6, kCtrlG = 7,
-  kBackspace = 8, kTab = 9, kCtrlJ = 10, kCtrlK = 11, kCtrlL = 12, kEnter = 13,
-  kCtrlN = 14, kCtrlO = 15, kCtrlP = 16, kCtrlQ = 17, kCtrlR = 18, kCtrlS = 19,
-  kCtrlT = 20, kCtrlU = 21, kCtrlV = 22, kCtrlW = 23, kCtrlX = 24, kCtrlY = 25,
-  kCtrlZ = 26, kEsc = 27, kSpace = 32,
-};
-
 // What follows a key, a click or a step of the field's editing.
 enum class Next { kWait, kAfterKey, kChecks, kEndRequest, kStore };
 
-// The edit code of an extended key; 0 for keys the READ ignores.
-int TranslateScan(int scan) {
-  switch (scan) {
-    case 15:
-    case 72:
-      return kCtrlE;
-    case 77:
-      return kCtrlD;
-    case 80:
-      return kCtrlX;
-    case 75:
-      return kCtrlS;
-    case 82:
-      return kCtrlV;
-    case 83:
-      return kCtrlG;
-    case 71:
-      return kCtrlK;
-    case 79:
-      return kCtrlO;
-    case 73:
-      return kCtrlP;
-    case 81:
-      return kCtrlN;
-    case 117:
-      return kCtrlW;
-    case 115:
-      return kCtrlZ;
-    case 116:
-      return kCtrlB;
-    case 119:
-      return kCtrlL;
-    default:
-      return scan >= kFirstHotKeyScan && scan <= kLastHotKeyScan ? scan : 0;
-  }
-}
+// LastKey after End, PgDn and PgUp, apart from the control characters they
+// translate to.
+constexpr std::uint8_t kLastKeyEnd = 240, kLastKeyPgDn = 241, kLastKeyPgUp = 242;
 
-// LastKey for an extended key: End, PgDn and PgUp stay apart from the
-// control characters they translate to.
-int LastKeyOfScan(int scan, int code) {
-  switch (scan) {
-    case 79:
-      return 240;
-    case 81:
-      return 241;
-    case 73:
-      return 242;
-    default:
-      return code;
-  }
+// An extended key's edit code and the LastKey it leaves.
+struct ScanRule {
+  std::uint8_t scan;
+  std::uint8_t code;
+  std::uint8_t last_key;
+};
+
+constexpr std::array kScanRules{
+    ScanRule{kScanShiftTab, kCtrlE, kCtrlE},
+    ScanRule{kScanUp, kCtrlE, kCtrlE},
+    ScanRule{kScanRight, kCtrlD, kCtrlD},
+    ScanRule{kScanDown, kCtrlX, kCtrlX},
+    ScanRule{kScanLeft, kCtrlS, kCtrlS},
+    ScanRule{kScanIns, kCtrlV, kCtrlV},
+    ScanRule{kScanDel, kCtrlG, kCtrlG},
+    ScanRule{kScanHome, kCtrlK, kCtrlK},
+    ScanRule{kScanEnd, kCtrlO, kLastKeyEnd},
+    ScanRule{kScanPgUp, kCtrlP, kLastKeyPgUp},
+    ScanRule{kScanPgDn, kCtrlN, kLastKeyPgDn},
+    ScanRule{kScanCtrlEnd, kCtrlW, kCtrlW},
+    ScanRule{kScanCtrlLeft, kCtrlZ, kCtrlZ},
+    ScanRule{kScanCtrlRight, kCtrlB, kCtrlB},
+    ScanRule{kScanCtrlHome, kCtrlL, kCtrlL},
+};
+
+// Outside the table a hot-key scan code keeps its value and every other
+// extended key is ignored (code 0).
+ScanRule TranslateScan(std::uint8_t scan) {
+  const auto rule = std::find_if(kScanRules.begin(), kScanRules.end(),
+                                 [&](const ScanRule& r) { return r.scan == scan; });
+  if (rule != kScanRules.end()) return *rule;
+  const std::uint8_t code = scan >= kFirstHotKeyScan && scan <= kLastHotKeyScan ? scan : 0;
+  return {scan, code, code};
 }
 
 bool IsTerminateKey(int code) {
@@ -321,7 +301,7 @@ Next FieldEditor::WaitPass() {
   Gets.CurrentGetNumber = f_.GetNumber;
   InputEvent event{};
   ReadEvent(event);
-  if (event.Kind == 2) return HandleMouse(event);
+  if (event.Kind == kMouseEvent) return HandleMouse(event);
   return HandleKey(event.Char, event.Code);
 }
 
@@ -377,8 +357,9 @@ Next FieldEditor::HandleKey(std::uint8_t ch, std::uint8_t scan) {
       Reads.LastKey = static_cast<std::uint8_t>(scan + 128);
       return EndByTerminateKey();
     }
-    code = TranslateScan(scan);
-    Reads.LastKey = static_cast<std::uint8_t>(LastKeyOfScan(scan, code));
+    const ScanRule rule = TranslateScan(scan);
+    code = rule.code;
+    Reads.LastKey = rule.last_key;
   }
   if (IsTerminateKey(code)) return EndByTerminateKey();
   if (IsChoice() && !extended) {

@@ -10,7 +10,7 @@
 #include "platform/halt.h"
 #include "platform/heap.h"
 #include "toolkit/core/language_settings.h"
-#include "toolkit/forms/form_test_fixture.h"
+#include "toolkit/forms/form_test_support.h"
 #include "toolkit/forms/conversion.h"
 #include "toolkit/forms/picture.h"
 

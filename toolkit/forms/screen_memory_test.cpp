@@ -7,7 +7,7 @@
 
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/core/core_init.h"
 #include "toolkit/core/mouse.h"
 

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "toolkit/core/language_settings.h"
-#include "toolkit/screen/video_state.h"
 
 namespace {
 
@@ -51,6 +50,22 @@ std::string TrimRight(std::string_view s) {
 }
 
 std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+
+char ToolkitUpcase(char c) {
+  const auto ch = static_cast<unsigned char>(c);
+  if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch - 'a' + 'A');
+  switch (ch) {
+    case 0x84: return static_cast<char>(0x8E);  // a umlaut
+    case 0x94: return static_cast<char>(0x99);  // o umlaut
+    case 0x81: return static_cast<char>(0x9A);  // u umlaut
+    case 0xA4: return static_cast<char>(0xA5);  // n tilde
+    case 0x82: return static_cast<char>(0x90);  // e acute
+    case 0x86: return static_cast<char>(0x8F);  // a ring
+    case 0x87: return static_cast<char>(0x80);  // c cedilla
+    case 0x91: return static_cast<char>(0x92);  // ae
+    default: return c;
+  }
+}
 
 char ToolkitDowncase(char c) {
   static const std::array<char, 256> table = MakeDowncaseTable();

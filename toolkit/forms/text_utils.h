@@ -18,6 +18,13 @@ std::string TrimRight(std::string_view s);
 // Both ends.
 std::string Trim(std::string_view s);
 
+// The toolkit's one upper-case mapping: a-z, and the eight code page 437
+// small letters with accents that have a capital in that code page (the
+// screens' character set). Menus, dialogs and screen names compare and show
+// keys through it; it lives here, with the text utilities, because PICTURE,
+// conversion and UpperCase on this floor need it as well, and the screen
+// toolkit above takes it from here.
+char ToolkitUpcase(char c);
 // The inverse of ToolkitUpcase: A-Z and the eight code page 437 capitals
 // with accents become their small letters.
 char ToolkitDowncase(char c);

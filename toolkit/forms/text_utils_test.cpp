@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/core/language_settings.h"
 #include "toolkit/forms/conversion.h"
 
@@ -34,6 +34,22 @@ TEST_F(TextUtilsTest, ReplicateSpacesAndTrims) {
   EXPECT_EQ(Trim("  a b  "), "a b");
   EXPECT_EQ(TrimLeft("   "), "");
   EXPECT_EQ(TrimRight("   "), "");
+}
+
+TEST_F(TextUtilsTest, ToolkitUpcase) {
+  struct Case {
+    unsigned char in, out;
+  };
+  const Case cases[] = {
+      {'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'5', '5'}, {'{', '{'}, {'`', '`'},
+      {0x84, 0x8E}, {0x94, 0x99}, {0x81, 0x9A}, {0xA4, 0xA5}, {0x82, 0x90},
+      {0x86, 0x8F}, {0x87, 0x80}, {0x91, 0x92}, {0xE1, 0xE1}, {0x8E, 0x8E},
+      {0xA0, 0xA0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<unsigned char>(ToolkitUpcase(static_cast<char>(c.in))), c.out)
+        << std::hex << int(c.in);
+  }
 }
 
 TEST_F(TextUtilsTest, CaseMappingCoversTheAccentedLetters) {

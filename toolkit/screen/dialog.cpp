@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/video.h"
 #include "toolkit/core/direct_output.h"
+#include "toolkit/core/key_codes.h"
 #include "toolkit/core/keyboard.h"
 #include "toolkit/core/mouse.h"
 #include "toolkit/forms/boxes.h"
@@ -65,7 +66,6 @@ constexpr int kPromptWidth = static_cast<int>(kPrompt.size());
 constexpr int kScrollTicks = 3;
 constexpr std::uint8_t kAnyRelease = kLeftReleased | kRightReleased | kMiddleReleased;
 constexpr std::uint8_t kButtonEvents = kLeftDown | kLeftReleased;
-constexpr std::uint8_t kEsc = 27;
 // The time-out's deadline wraps one tick short of a day, and a deadline counts
 // as passed for this many ticks after it.
 constexpr std::uint32_t kDeadlineModulus = 1573039;
@@ -236,14 +236,14 @@ std::uint8_t ButtonLoop(ButtonRow& row, const Deadline& deadline) {
   ZonesOn();
   std::uint8_t result = kEsc;
   for (;;) {
-    if (!EventAvailable()) {
+    if (!EventAvailableBeforeWait()) {
       if (deadline.Passed()) break;
       WaitForInput(deadline, std::nullopt);
       continue;
     }
     InputEvent event{};
     ReadEvent(event);
-    if (event.Kind == 2) {
+    if (event.Kind == kMouseEvent) {
       if (event.ZoneId == kWholeMenuZone) break;
       const int i = -event.ZoneId - 1;
       if (i < 0 || i >= count) continue;
@@ -256,14 +256,15 @@ std::uint8_t ButtonLoop(ButtonRow& row, const Deadline& deadline) {
     }
     if (event.Char == kEsc) break;
     if (count == 0) continue;
-    if (event.Char == 13) {
+    if (event.Char == kEnter) {
       result = static_cast<std::uint8_t>(row.buttons[selected].hot_key);
       break;
     }
     const bool extended = event.Char == 0;
-    if ((!extended && (event.Char == 9 || event.Char == ' ')) || (extended && event.Code == 77)) {
+    if ((!extended && (event.Char == kTab || event.Char == kSpace)) ||
+        (extended && event.Code == kScanRight)) {
       select((selected + 1) % count);
-    } else if (extended && (event.Code == 75 || event.Code == 15)) {
+    } else if (extended && (event.Code == kScanLeft || event.Code == kScanShiftTab)) {
       select((selected + count - 1) % count);
     } else if (!extended) {
       const auto hit = std::find_if(row.buttons.begin(), row.buttons.end(), [&](const Button& b) {
@@ -302,10 +303,10 @@ std::uint8_t KeyLoop(std::string_view response, const Deadline& deadline, Prompt
       SayAt(prompt.column, prompt.row, prompt.text);
       prompt.last_step = pc::Ticks();
     }
-    if (EventAvailable()) {
+    if (EventAvailableBeforeWait()) {
       InputEvent event{};
       ReadEvent(event);
-      if (event.Kind == 2) {
+      if (event.Kind == kMouseEvent) {
         if (event.ZoneId != kWholeMenuZone) continue;
         key = ' ';
       } else {

@@ -8,19 +8,18 @@
 #include "platform/bios.h"
 #include "platform/video.h"
 #include "toolkit/core/errors.h"
+#include "toolkit/core/key_codes.h"
 #include "toolkit/core/keyboard.h"
 #include "toolkit/core/mouse.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/screen_memory.h"
 #include "toolkit/screen/menu_support.h"
-#include "toolkit/screen/popup_menu.h"
 #include "toolkit/screen/video_state.h"
 
 MenuState Menu;
 
 void InitMenus() {
   Menu = MenuState{};
-  ResetPopupSettings();
 }
 
 void SetHighlightProc(MenuProc proc) { Menu.HighlightProc = std::move(proc); }
@@ -211,27 +210,27 @@ constexpr KeyAction SideExit(std::uint8_t code) { return {Act::kExit, code, Need
 constexpr KeyAction Exit(std::uint8_t code) { return {Act::kExit, code}; }
 
 constexpr std::array kMenuKeys{
-    KeyRule{0, 13, {Act::kSelect}, {Act::kSelect}},  // Enter
-    KeyRule{0, 27, {Act::kCancel}, {Act::kCancel}},  // Esc
-    KeyRule{0, ' ', kNext, kNext},
-    KeyRule{0, 9, kNext, kNext},                     // Tab
-    KeyRule{15, 0, kPrevious, kPrevious},            // Shift-Tab
-    KeyRule{77, 0, kNext, SideExit(kMenuExitRight)},
-    KeyRule{75, 0, kPrevious, SideExit(kMenuExitLeft)},
-    KeyRule{72, 0, BarExit(kMenuExitUp), kPrevious},
-    KeyRule{80, 0, BarExit(kMenuExitDown), kNext},
-    KeyRule{73, 0, BarExit(kMenuExitPgUp), kIgnored},
-    KeyRule{81, 0, BarExit(kMenuExitPgDn), kIgnored},
-    KeyRule{71, 0, BarExit(kMenuExitHome), kIgnored},
-    KeyRule{79, 0, BarExit(kMenuExitEnd), kIgnored},
-    KeyRule{0, 5, Exit(kMenuExitUp), kLetter},      // Ctrl-E
-    KeyRule{0, 24, Exit(kMenuExitDown), kLetter},   // Ctrl-X
-    KeyRule{0, 18, Exit(kMenuExitPgUp), kLetter},   // Ctrl-R
-    KeyRule{0, 3, Exit(kMenuExitPgDn), kLetter},    // Ctrl-C
-    KeyRule{0, 1, Exit(kMenuExitHome), kLetter},    // Ctrl-A
-    KeyRule{0, 26, Exit(kMenuExitEnd), kLetter},    // Ctrl-Z
-    KeyRule{0, 19, kLetter, Exit(kMenuExitLeft)},   // Ctrl-S
-    KeyRule{0, 4, kLetter, Exit(kMenuExitRight)},   // Ctrl-D
+    KeyRule{0, kEnter, {Act::kSelect}, {Act::kSelect}},
+    KeyRule{0, kEsc, {Act::kCancel}, {Act::kCancel}},
+    KeyRule{0, kSpace, kNext, kNext},
+    KeyRule{0, kTab, kNext, kNext},
+    KeyRule{kScanShiftTab, 0, kPrevious, kPrevious},
+    KeyRule{kScanRight, 0, kNext, SideExit(kMenuExitRight)},
+    KeyRule{kScanLeft, 0, kPrevious, SideExit(kMenuExitLeft)},
+    KeyRule{kScanUp, 0, BarExit(kMenuExitUp), kPrevious},
+    KeyRule{kScanDown, 0, BarExit(kMenuExitDown), kNext},
+    KeyRule{kScanPgUp, 0, BarExit(kMenuExitPgUp), kIgnored},
+    KeyRule{kScanPgDn, 0, BarExit(kMenuExitPgDn), kIgnored},
+    KeyRule{kScanHome, 0, BarExit(kMenuExitHome), kIgnored},
+    KeyRule{kScanEnd, 0, BarExit(kMenuExitEnd), kIgnored},
+    KeyRule{0, kCtrlE, Exit(kMenuExitUp), kLetter},
+    KeyRule{0, kCtrlX, Exit(kMenuExitDown), kLetter},
+    KeyRule{0, kCtrlR, Exit(kMenuExitPgUp), kLetter},
+    KeyRule{0, kCtrlC, Exit(kMenuExitPgDn), kLetter},
+    KeyRule{0, kCtrlA, Exit(kMenuExitHome), kLetter},
+    KeyRule{0, kCtrlZ, Exit(kMenuExitEnd), kLetter},
+    KeyRule{0, kCtrlS, kLetter, Exit(kMenuExitLeft)},
+    KeyRule{0, kCtrlD, kLetter, Exit(kMenuExitRight)},
 };
 
 struct MenuInput {
@@ -302,13 +301,13 @@ MenuInput ReadMenuKey(bool bar) {
   const IdleClock clock = IdleClock::Start();
   for (;;) {
     if (!VideoState.EnhancedKeyboard) pc::SetShiftFlags(pc::ShiftFlags() & ~kNumLock);
-    if (EventAvailable()) break;
+    if (EventAvailableBeforeWait()) break;
     if (clock.Passed()) return Cancel();
     clock.Wait();
   }
   InputEvent event{};
   ReadEvent(event);
-  if (event.Kind == 2) return TranslateMouse(event);
+  if (event.Kind == kMouseEvent) return TranslateMouse(event);
   return TranslateKey(event, bar);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/core/counted_string.h"
+#include "toolkit/core/key_codes.h"
 
 // Called whenever the highlight lands on an item; empty means none.
 using MenuProc = std::function<void()>;
@@ -20,16 +21,16 @@ constexpr int kMaxBarItems = 24;
 
 // Exit codes: the control characters of the movement keys.
 enum MenuExitCodes : std::uint8_t {
-  kMenuExitHome = 1,    // Home, Ctrl-A
-  kMenuExitPgDn = 3,    // PgDn, Ctrl-C
-  kMenuExitRight = 4,   // Right, Ctrl-D (vertical menus)
-  kMenuExitUp = 5,      // Up, Ctrl-E
-  kMenuEnter = 13,      // Enter or a mouse selection
-  kMenuExitPgUp = 18,   // PgUp, Ctrl-R
-  kMenuExitLeft = 19,   // Left, Ctrl-S (vertical menus)
-  kMenuExitDown = 24,   // Down, Ctrl-X
-  kMenuExitEnd = 26,    // End, Ctrl-Z
-  kMenuEsc = 27,        // Esc, the idle time-out, a right-button release
+  kMenuExitHome = kCtrlA,    // Home
+  kMenuExitPgDn = kCtrlC,    // PgDn
+  kMenuExitRight = kCtrlD,   // Right (vertical menus)
+  kMenuExitUp = kCtrlE,      // Up
+  kMenuEnter = kEnter,       // or a mouse selection
+  kMenuExitPgUp = kCtrlR,    // PgUp
+  kMenuExitLeft = kCtrlS,    // Left (vertical menus)
+  kMenuExitDown = kCtrlX,    // Down
+  kMenuExitEnd = kCtrlZ,     // End
+  kMenuEsc = kEsc,           // the idle time-out, a right-button release
 };
 
 // One item of a bar: its columns on the menu row and its hot key.
@@ -58,8 +59,7 @@ struct MenuState {
 };
 extern MenuState Menu;
 
-// The settings and results as at program start (also clears the popup
-// layer's settings).
+// The settings and results as at program start.
 void InitMenus();
 
 void SetHighlightProc(MenuProc proc);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/bios.h"
+#include "toolkit/core/keyboard.h"
 #include "toolkit/forms/colors.h"
-#include "toolkit/screen/video_state.h"
+#include "toolkit/forms/text_utils.h"
 
 namespace {
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -11,6 +13,11 @@ char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 
 std::uint8_t Upcase(std::uint8_t c) {
   return static_cast<std::uint8_t>(ToolkitUpcase(static_cast<char>(c)));
+}
+
+bool EventAvailableBeforeWait() {
+  const pc::RealWaitFollows wait_follows;
+  return EventAvailable();
 }
 
 std::size_t FindAnyCase(std::string_view s, std::string_view word) {

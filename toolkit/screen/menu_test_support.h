@@ -18,6 +18,7 @@
 #include "toolkit/forms/screen_memory.h"
 #include "toolkit/screen/dialog.h"
 #include "toolkit/screen/menu.h"
+#include "toolkit/screen/screen_init.h"
 #include "toolkit/screen/video_state.h"
 
 // Calls `on_wait` each time the program waits for input, before the script
@@ -43,9 +44,8 @@ class MenuTestBase : public ::testing::Test {
     pc::Boot(std::move(device));
     InitCore();
     ToolkitInit();
-    InitVideoState();
-    InitMenus();
-    InitDialogs();
+    InitScreenToolkit();
+    InitMenusAndDialogs();
   }
 
   WatchedHeadless& device() { return *device_; }

@@ -21,7 +21,7 @@ struct PopupState {
 };
 extern PopupState Popup;
 
-// The popup settings as at program start (part of InitMenus).
+// The popup settings as at program start.
 void ResetPopupSettings();
 
 // Column 0 is taken as 1, row 0 as 1; the title is cut to 80 characters.

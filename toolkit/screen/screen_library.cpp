@@ -9,6 +9,7 @@
 #include "toolkit/core/direct_output.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/screen_memory.h"
+#include "toolkit/forms/text_utils.h"
 #include "toolkit/screen/menu.h"
 #include "toolkit/screen/video_state.h"
 

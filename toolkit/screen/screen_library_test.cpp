@@ -12,11 +12,12 @@
 #include "platform/halt.h"
 #include "platform/keys.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/screen/menu.h"
 #include "toolkit/core/core_init.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/forms_init.h"
+#include "toolkit/screen/screen_init.h"
 #include "toolkit/screen/video_state.h"
 
 namespace {
@@ -95,9 +96,8 @@ class ScreenLibraryTest : public PcTest {
     PcTest::SetUp();
     InitCore();
     ToolkitInit();
-    InitVideoState();
-    InitMenus();
-    InitScreenLibrary();
+    InitScreenToolkit();
+    InitMenusAndDialogs();
   }
   // Raised errors are recorded instead of ending the program, so that what a
   // refused record leaves on the screen can be seen.

@@ -1,10 +1,9 @@
 #include "toolkit/screen/video_state.h"
 
 #include "platform/video.h"
-#include "toolkit/core/direct_output.h"
 #include "toolkit/core/mouse.h"
+#include "toolkit/core/text_screen.h"
 #include "toolkit/forms/screen_memory.h"
-#include "toolkit/screen/window_stack.h"
 
 VideoStateRecord VideoState;
 
@@ -15,7 +14,6 @@ constexpr std::uint16_t kHiddenCursor = 0x2020;
 }  // namespace
 
 void InitVideoState() {
-  ResetWindowStack();
   VideoState = VideoStateRecord{};
   VideoState.StartMode = pc::VideoMode();
   const bool mono = VideoState.StartMode == 7;
@@ -92,20 +90,4 @@ void CopyCellsToScreen(const std::uint8_t* source, int dest, int count) {
 
 void SetCellAttributes(int count, int row, int column, std::uint8_t attr) {
   WriteAttrs(count, row, column, attr);
-}
-
-char ToolkitUpcase(char c) {
-  const auto ch = static_cast<unsigned char>(c);
-  if (ch >= 'a' && ch <= 'z') return static_cast<char>(ch - 'a' + 'A');
-  switch (ch) {
-    case 0x84: return static_cast<char>(0x8E);  // a umlaut
-    case 0x94: return static_cast<char>(0x99);  // o umlaut
-    case 0x81: return static_cast<char>(0x9A);  // u umlaut
-    case 0xA4: return static_cast<char>(0xA5);  // n tilde
-    case 0x82: return static_cast<char>(0x90);  // e acute
-    case 0x86: return static_cast<char>(0x8F);  // a ring
-    case 0x87: return static_cast<char>(0x80);  // c cedilla
-    case 0x91: return static_cast<char>(0x92);  // ae
-    default: return c;
-  }
 }

@@ -1,6 +1,5 @@
 // What display the PC has and where its text memory is; cell copies that
-// keep the mouse pointer intact; cursor hiding, blink and line modes; the
-// upper-case mapping shared by menus and screen names.
+// keep the mouse pointer intact; cursor hiding, blink and line modes.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +55,3 @@ void CopyCellsFromScreen(int source, std::uint8_t* dest, int count);
 void CopyCellsToScreen(const std::uint8_t* source, int dest, int count);
 // Attributes of count cells from the 1-based (row, column); characters stay.
 void SetCellAttributes(int count, int row, int column, std::uint8_t attr);
-
-// a-z and the code page 437 letters with accents that have capitals.
-char ToolkitUpcase(char c);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/forms/screen_memory.h"
 
 namespace {
@@ -99,22 +99,6 @@ TEST_F(VideoStateTest, CellCopiesAndAttributes) {
   EXPECT_EQ(screen().Text(20, 78, 3), "win");
   EXPECT_EQ(screen().Text(21, 1, 4), "dow ");
   EXPECT_EQ(screen().Attr(21, 3), 0x1E);
-}
-
-TEST_F(VideoStateTest, ToolkitUpcase) {
-  struct Case {
-    unsigned char in, out;
-  };
-  const Case cases[] = {
-      {'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'5', '5'}, {'{', '{'}, {'`', '`'},
-      {0x84, 0x8E}, {0x94, 0x99}, {0x81, 0x9A}, {0xA4, 0xA5}, {0x82, 0x90},
-      {0x86, 0x8F}, {0x87, 0x80}, {0x91, 0x92}, {0xE1, 0xE1}, {0x8E, 0x8E},
-      {0xA0, 0xA0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(static_cast<unsigned char>(ToolkitUpcase(static_cast<char>(c.in))), c.out)
-        << std::hex << int(c.in);
-  }
 }
 
 }  // namespace

@@ -10,11 +10,12 @@
 #include "platform/halt.h"
 #include "platform/heap.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/core/core_init.h"
 #include "toolkit/core/mouse.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/screen_memory.h"
+#include "toolkit/screen/screen_init.h"
 #include "toolkit/screen/video_state.h"
 
 namespace {
@@ -24,7 +25,7 @@ class WindowStackTest : public PcTest {
   void SetUp() override {
     PcTest::SetUp();
     InitErrors();
-    InitVideoState();
+    InitScreenToolkit();
   }
   // A screen where every cell differs: characters and attributes by position.
   static void Pattern() {
@@ -135,7 +136,7 @@ TEST_F(WindowStackTest, LeftoversOfAnEarlierRunLeaveTheNewHeapAlone) {
   PushWindow(1, 1, 80, 25);
   Boot({});
   ASSERT_TRUE(pc::heap::Take(100));
-  InitVideoState();
+  InitScreenToolkit();
   EXPECT_EQ(pc::heap::Used(), 100u);
   EXPECT_FALSE(Windows.WindowStack);
 }

@@ -10,7 +10,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/video.h"
-#include "tests/support/pc_test.h"
+#include "tests/support/pc_test_support.h"
 #include "toolkit/core/core_init.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/colors.h"

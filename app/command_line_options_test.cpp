@@ -1,0 +1,306 @@
+#include "app/command_line_options.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program_test_support.h"
+#include "app/startup.h"
+#include "config/config_files.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testdir::CommandBytes;
+using testdir::EditorBytes;
+using testdir::ReadBytes;
+using testdir::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+// The settings of both default files as --show prints them.
+constexpr std::string_view kDefaultShow =
+    "SpellChecker=SS.EXE\n"
+    "MaxLines=1024\n"
+    "EditorCommand=\n"
+    "WordWrap=No\n"
+    "AutoSave=No\n"
+    "CreateBackups=Yes\n"
+    "StatusBar=Yes\n"
+    "DisplayRuler=No\n"
+    "RestoreScreen=Yes\n"
+    "Program1=\n"
+    "HelpLine1=Not Defined!\n"
+    "Program2=\n"
+    "HelpLine2=Not Defined!\n"
+    "Program3=\n"
+    "HelpLine3=Not Defined!\n"
+    "MenuItem1=NONE\n"
+    "MenuItem2=NONE\n"
+    "MenuItem3=NONE\n";
+
+namespace keys = pc::keys;
+
+class CommandLineOptionsTest : public ProgramTest {
+ protected:
+  Outcome Options(const std::vector<std::string>& parameters) {
+    std::ostringstream out, err;
+    int code = RunCommandLineOptions(parameters, out, err);
+    return {code, out.str(), err.str()};
+  }
+  void WriteDefaults() {
+    WriteBytes(At("TOVE.CFG"), EditorBytes("T"));
+    WriteBytes(At("ZUB.CFG"), CommandBytes("Z"));
+  }
+  std::size_t Entries() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(scratch_.root()), fs::directory_iterator()));
+  }
+};
+
+TEST_F(CommandLineOptionsTest, WhatCountsAsAnOption) {
+  fs::create_directory(At("--show"));
+  struct Case {
+    std::vector<std::string> parameters;
+    bool option;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"--help"}, true},
+      {{"--version", "extra"}, true},  // an option, if a badly used one
+      {{"--dir", "x", "--set", "A=1"}, true},
+      {{"--show"}, false},  // a directory of that name wins
+      {{"--frob"}, false},  // unknown: the interactive program refuses it
+      {{"NEW"}, false},
+      {{"-h"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters.empty() ? "none" : c.parameters.front());
+    EXPECT_EQ(WantsCommandLineOptions(c.parameters), c.option);
+  }
+}
+
+TEST_F(CommandLineOptionsTest, ADirectoryNamedLikeAnOptionIsEntered) {
+  fs::create_directory(At("--help"));
+  ASSERT_FALSE(WantsCommandLineOptions({"--help"}));
+  HandleCommandLine({"--help"});
+  EXPECT_EQ(pc::dos::CurrentDirectory(), At("--help").string());
+}
+
+TEST_F(CommandLineOptionsTest, HelpAndVersionNeedNothingAndTouchNothing) {
+  Outcome help = Options({"--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char* text : {"Usage: tovecfg", "--show [NAME]", "--set NAME=VALUE", "--dir DIRECTORY", "TOVE.CFG",
+                           "ZUB.CFG", "PATH", "NO_COLOR", "TOVECFG_MONO", "Exit status"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
+  Outcome version = Options({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "TOVECFG 1.0\n");
+  EXPECT_EQ(help.err + version.err, "");
+  EXPECT_EQ(Entries(), 0u);
+}
+
+TEST_F(CommandLineOptionsTest, BadUsageIsExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--help", "more"}, {"--dir"}, {"--dir", "."}, {"--dir", ".", "--dir", ".", "--show"},
+      {"--show", "MaxLines", "WordWrap"}, {"--set"}, {"--show", "--frob"}, {"--show", "Header"},
+  };
+  for (const auto& parameters : cases) {
+    SCOPED_TRACE(parameters.back());
+    Outcome outcome = Options(parameters);
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_NE(outcome.err.find("Usage: tovecfg"), std::string::npos);
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+TEST_F(CommandLineOptionsTest, ShowPrintsEverySettingInTheFilesOrder) {
+  WriteDefaults();
+  Outcome all = Options({"--show"});
+  EXPECT_EQ(all.code, 0);
+  EXPECT_EQ(all.out, kDefaultShow);
+  EXPECT_EQ(all.err, "");
+  Outcome one = Options({"--show", "menuitem2"});
+  EXPECT_EQ(one.code, 0);
+  EXPECT_EQ(one.out, "NONE\n");
+}
+
+TEST_F(CommandLineOptionsTest, ShowNamesAMissingOrUnreadableFileAndCreatesNothing) {
+  WriteBytes(At("ZUB.CFG"), CommandBytes("Z", "[L]ist Files 15"));
+  Outcome outcome = Options({"--show"});
+  EXPECT_EQ(outcome.code, 1);
+  std::string zub(kDefaultShow.substr(kDefaultShow.find("Program1=")));
+  zub.replace(zub.find("MenuItem1=NONE"), 14, "MenuItem1=[L]ist Files 15");  // as stored: all 15
+  EXPECT_EQ(outcome.out, zub);
+  EXPECT_NE(outcome.err.find("TOVE.CFG"), std::string::npos);
+  EXPECT_FALSE(fs::exists(At("TOVE.CFG")));
+  EXPECT_EQ(Options({"--show", "MaxLines"}).code, 1);
+
+  Bytes short_record = EditorBytes("T");
+  short_record.resize(100);
+  WriteBytes(At("TOVE.CFG"), short_record);
+  Outcome short_file = Options({"--show", "MaxLines"});
+  EXPECT_EQ(short_file.code, 1);
+  EXPECT_NE(short_file.err.find(Cwd() + "/TOVE.CFG: Disk read error"), std::string::npos);
+}
+
+TEST_F(CommandLineOptionsTest, SetWritesWhatTheFormsAndSaveWrite) {
+  // The interactive program from no files: maximum lines 16000, word wrap
+  // switched on, the second program named, then Quit and Save.
+  device().Key(keys::kEnter);
+  device().Type("om16000");
+  device().Key(keys::kEnter);
+  device().Type("op");
+  device().Keys({keys::kSpace, keys::kCtrlEnd});
+  device().Type("eu");
+  device().Keys({keys::kDown, keys::kDown, keys::kDown});
+  device().Type("MYTOOL.EXE");
+  device().Key(keys::kCtrlEnd);
+  device().Type("q");
+  device().Key(keys::kEnter);
+  ASSERT_EQ(Run(), 0);
+  Bytes editor = ReadBytes(At("TOVE.CFG"));
+  Bytes command = ReadBytes(At("ZUB.CFG"));
+  ASSERT_EQ(std::string(editor.begin() + 135, editor.begin() + 142), "\6 WRAP ");
+  fs::remove(At("TOVE.CFG"));
+  fs::remove(At("ZUB.CFG"));
+
+  Outcome set = Options({"--set", "MaxLines=16000", "WordWrap=Yes", "Program2=MYTOOL.EXE"});
+  EXPECT_EQ(set.code, 0);
+  EXPECT_EQ(set.out + set.err, "");
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), editor);
+  // The READ stores every field it passes through blank-padded, so the
+  // fields the keys went through on the way to Program2 differ; Program2
+  // itself is stored as the form stores it, and nothing else is touched.
+  const std::string program2 = "MYTOOL.EXE" + std::string(30, ' ');
+  Bytes zub = ReadBytes(At("ZUB.CFG"));
+  const auto field = [](const Bytes& bytes) { return Bytes(bytes.begin() + 174, bytes.begin() + 215); };
+  EXPECT_EQ(field(zub), field(command));
+  Bytes expected = CommandBytes(Cwd() + "/ZUB.CFG");
+  std::copy(command.begin() + 174, command.begin() + 215, expected.begin() + 174);
+  EXPECT_EQ(zub, expected);
+  Outcome show = Options({"--show"});
+  EXPECT_NE(show.out.find("MaxLines=16000\nEditorCommand= WRAP \nWordWrap=Yes\n"), std::string::npos);
+  EXPECT_NE(show.out.find("Program2=" + program2 + "\n"), std::string::npos);
+}
+
+TEST_F(CommandLineOptionsTest, SetFollowsTheFormsRules) {
+  Bytes editor = EditorBytes("T");
+  editor[135] = 6;  // an EditorCommand of the user's own
+  for (int i = 0; i < 6; ++i) editor[136 + i] = "CUSTOM"[i];
+  WriteDefaults();
+  WriteBytes(At("TOVE.CFG"), editor);
+
+  ASSERT_EQ(Options({"--set", "maxlines=7", "SpellChecker=/usr/bin/ispell"}).code, 0);
+  EXPECT_EQ(Options({"--show", "EditorCommand"}).out, "CUSTOM\n");  // no option named: kept
+  EXPECT_EQ(Options({"--show", "SpellChecker"}).out, "/USR/BIN/ISPELL" + std::string(25, ' ') + "\n");
+  EXPECT_EQ(Options({"--show", "MaxLines"}).out, "7\n");
+
+  ASSERT_EQ(Options({"--set", "CreateBackups=NO", "StatusBar=no", "RestoreScreen=yes", "MenuItem1=[E]dit 13 char"}).code,
+            0);
+  Bytes stored = ReadBytes(At("TOVE.CFG"));
+  EXPECT_EQ(std::string(stored.begin() + 199, stored.begin() + 203), std::string("\3No ", 4));
+  EXPECT_EQ(Options({"--show", "EditorCommand"}).out, "NOBACKUP NOSTATUS \n");
+  EXPECT_EQ(Options({"--show", "MenuItem1"}).out, "[E]dit 13 ch\n");  // cut to 12 as the form cuts
+  EXPECT_EQ(Options({"--show", "MenuItem2"}).out, "NONE\n");
+
+  ASSERT_EQ(Options({"--set", "HelpLine3=a=b"}).code, 0);  // split at the first '='
+  EXPECT_EQ(Options({"--show", "HelpLine3"}).out, "a=b" + std::string(37, ' ') + "\n");
+}
+
+TEST_F(CommandLineOptionsTest, ABadNameOrValueTouchesNoFile) {
+  WriteDefaults();
+  Bytes editor = ReadBytes(At("TOVE.CFG"));
+  Bytes command = ReadBytes(At("ZUB.CFG"));
+  struct Case {
+    std::vector<std::string> parameters;
+    std::string named;  // what the message names
+  };
+  const Case cases[] = {
+      {{"--set", "MaxLines=0"}, "MaxLines=0"},
+      {{"--set", "MaxLines=16001"}, "MaxLines=16001"},
+      {{"--set", "MaxLines= 5"}, "MaxLines= 5"},
+      {{"--set", "Nope=1"}, "Nope"},
+      {{"--set", "WordWrap=Maybe"}, "WordWrap=Maybe"},
+      {{"--set", "EditorCommand= WRAP "}, "EditorCommand"},
+      {{"--set", "FileName=x"}, "FileName"},
+      {{"--set", "Program1=" + std::string(41, 'P')}, "Program1"},
+      {{"--set", "MenuItem3=" + std::string(16, 'M')}, "MenuItem3"},
+      {{"--set", "WordWrap"}, "WordWrap"},
+      {{"--set", "Program1=OK.EXE", "MaxLines=-1"}, "MaxLines=-1"},  // the good one is not written either
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    Outcome outcome = Options(c.parameters);
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_NE(outcome.err.find(c.named), std::string::npos) << outcome.err;
+    EXPECT_EQ(ReadBytes(At("TOVE.CFG")), editor);
+    EXPECT_EQ(ReadBytes(At("ZUB.CFG")), command);
+  }
+  fs::remove(At("TOVE.CFG"));
+  EXPECT_EQ(Options({"--set", "MaxLines=0"}).code, 2);
+  EXPECT_FALSE(fs::exists(At("TOVE.CFG")));
+}
+
+TEST_F(CommandLineOptionsTest, AFileThatCannotBeWrittenIsExitOneAndStaysWhole) {
+  WriteDefaults();
+  if (!testdir::MakeReadOnly(At("TOVE.CFG"))) GTEST_SKIP() << "no way to protect a file here";
+  Bytes before = ReadBytes(At("TOVE.CFG"));
+  Outcome outcome = Options({"--set", "MaxLines=9"});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_NE(outcome.err.find(Cwd() + "/TOVE.CFG: File access denied"), std::string::npos) << outcome.err;
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), before);
+  // Showing only reads: a file that may not be written is still shown
+  // (where the bits protect it; otherwise it is now a kernel file).
+  if (!fs::is_symlink(At("TOVE.CFG"))) {
+    Outcome shown = Options({"--show", "MaxLines"});
+    EXPECT_EQ(shown.code, 0);
+    EXPECT_EQ(shown.out, "1024\n");
+  }
+}
+
+TEST_F(CommandLineOptionsTest, TheFilesAreSearchedFromTheGivenDirectoryThenAlongPath) {
+  fs::path work = scratch_.Dir("work");
+  fs::path bin = scratch_.Dir("bin");
+  WriteBytes(bin / "tove.cfg", EditorBytes("T"));
+  pc::dos::SetEnv("PATH", bin.string());
+  ASSERT_EQ(Options({"--dir", "work", "--set", "MaxLines=77", "MenuItem1=[R]un"}).code, 0);
+  EXPECT_EQ(pc::dos::CurrentDirectory(), work.string());
+  EXPECT_EQ(ReadBytes(bin / "tove.cfg"), EditorBytes(bin.string() + "/tove.cfg", "SS.EXE", 77));
+  EXPECT_EQ(ReadBytes(work / "ZUB.CFG"), CommandBytes(work.string() + "/ZUB.CFG", "[R]un       "));
+  EXPECT_EQ(Options({"--dir", "nowhere", "--show"}).code, 1);
+}
+
+TEST_F(CommandLineOptionsTest, ValuesPassThroughTheLocalesEncoding) {
+  WriteDefaults();
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 locale";
+  Outcome set = Options({"--set", "HelpLine1=Größe ½ ░"});
+  Outcome lacking = Options({"--set", "HelpLine2=5 €"});
+  Outcome shown = Options({"--show", "HelpLine1"});
+  std::setlocale(LC_CTYPE, "C");
+  Outcome ascii = Options({"--show", "HelpLine1"});
+  std::setlocale(LC_CTYPE, saved.c_str());
+
+  EXPECT_EQ(set.code, 0);
+  Bytes stored = ReadBytes(At("ZUB.CFG"));
+  EXPECT_EQ(std::string(stored.begin() + 133, stored.begin() + 143), "\x28Gr\x94\xE1" "e \xAB \xB0");
+  EXPECT_EQ(lacking.code, 2);
+  EXPECT_NE(lacking.err.find("HelpLine2"), std::string::npos);
+  EXPECT_EQ(shown.out, "Größe ½ ░" + std::string(31, ' ') + "\n");
+  EXPECT_EQ(ascii.out, std::string("Gr") + pc::Cp437ToAscii(0x94) + pc::Cp437ToAscii(0xE1) + "e " +
+                           pc::Cp437ToAscii(0xAB) + " " + pc::Cp437ToAscii(0xB0) + std::string(31, ' ') + "\n");
+}
+
+}  // namespace

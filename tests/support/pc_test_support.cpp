@@ -1,0 +1,1 @@
+#include "tests/support/pc_test_support.h"
