@@ -6,11 +6,11 @@
 #    Ctrl letters, sent as that terminal's own bytes to a probe that reports
 #    the PC key each one became.
 #  - The program: the start-up message, the main screen and a popup in the
-#    terminal's glyphs (or their ASCII stand-ins without UTF-8), the bar
-#    driven with the terminal's keys, a click where the terminal reports the
-#    mouse, and after the quit menu the terminal as it was: normal screen,
-#    nothing of the program left on it, cursor shown, keypad and mouse modes
-#    off, the same stty settings; no file written by No Save.
+#    terminal's glyphs (or their ASCII stand-ins without UTF-8), the bar and
+#    two forms driven with the terminal's keys, a click where the terminal
+#    reports the mouse, and after the quit menu the terminal as it was:
+#    normal screen, nothing of the program left on it, cursor shown, keypad
+#    and mouse modes off, the same stty settings; no file written by No Save.
 #
 #   tests/e2e/terminal_matrix.sh BINARY KEY_PROBE TERM LOCALE
 set -u
@@ -134,6 +134,49 @@ send_cap "$term" kcuu1
 expect_row "$tag: Up in the popup" 25 " Set the maximum number of text lines allowed in editor"
 send_bytes $'\e'
 expect_glyphs "$tag: Esc closes the popup" 4 "$(printf '▒%.0s' $(seq 80))"
+
+# A form answers the terminal's editing keys: the spell checker's field
+# (row 13 from column 17; typed letters come out in capitals, overwriting
+# until Ins), left with Esc.
+field_is() { [[ $(cells 13 17 8) == "$1" ]]; }
+expect_field() { # expect_field WHAT TEXT
+  if wait_until field_is "$(printf '%-8s' "$2")"; then pass "$tag: $1"; else fail "$tag: $1: field '$(cells 13 17 8)', want '$2'"; fi
+}
+send_bytes eo
+expect_field "the spell-checker form" "SS.EXE"
+send_bytes abc
+expect_field "typing replaces the field" "ABC"
+has() { for cap in "$@"; do [[ -n $(cap_bytes "$term" "$cap") ]] || return 1; done; }
+if has khome kdch1 kend kich1; then
+  send_cap "$term" khome
+  send_cap "$term" kdch1
+  expect_field "Home (khome), Del (kdch1)" "BC"
+  send_cap "$term" kend
+  send_bytes d
+  expect_field "End (kend)" "BCD"
+  send_cap "$term" khome
+  send_cap "$term" kich1
+  send_bytes x
+  expect_field "Ins (kich1) inserts" "XBCD"
+  send_cap "$term" kend
+fi
+send_cap "$term" kbs
+expect_field "Backspace (kbs)" "$(has khome kdch1 kend kich1 && echo XBC || echo AB)"
+send_bytes $'\e'
+expect_row "$tag: Esc leaves the form" 25 " Set any External programs allowed for TOVE and ZUB"
+# F10 and Shift-Tab in the editor options form.
+send_bytes op
+expect_row "$tag: the editor options form" 25 " Starts editor with Word Wrap ON, default is OFF"
+send_cap "$term" kf10
+expect_row "$tag: F10 (kf10) shows the editor command" 25 " Editor Command:"
+send_cap "$term" kcud1
+expect_row "$tag: Down (kcud1) to the next field" 25 " Automaticaly saves your file every 500 characters typed"
+if has kcbt; then
+  send_cap "$term" kcbt
+  expect_row "$tag: Shift-Tab (kcbt) back to the first" 25 " Starts editor with Word Wrap ON, default is OFF"
+fi
+send_bytes $'\e'
+expect_row "$tag: Esc leaves the form" 25 " Set Max lines allowed, and other Editor options"
 
 if [[ $(pane_modes) == *1 ]]; then
   click 45 2
