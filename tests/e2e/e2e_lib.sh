@@ -126,7 +126,6 @@ expect_row() { # expect_row WHAT ROW TEXT
   if wait_until row_is "$2" "$3"; then pass "$1"; else fail "$1: row $2 is '$(row "$2")', want '$3'"; fi
 }
 ended() { [[ -s $work/ended ]]; }
-program_gone() { [[ -z $(program_pid) ]]; }
 
 # Bytes to the program exactly as given (no tmux key names).
 send_bytes() {
