@@ -4,7 +4,7 @@
 # otherwise says exactly what to install.
 set -euo pipefail
 
-needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux valgrind groff-base dpkg-dev file)
+needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux valgrind strace groff-base dpkg-dev file)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 needed+=(clang libclang-rt-dev)
 if [ $# -gt 0 ]; then needed=("$@"); fi

@@ -79,7 +79,8 @@ exec sleep 600"
 }
 
 pane_pid() { tm display -p -t e2e '#{pane_pid}'; }
-program_pid() { pgrep -P "$(pane_pid)" -x tovecfg | head -1; }
+# (The pane's shell leads a session of its own; a tracer may stand between.)
+program_pid() { pgrep -s "$(pane_pid)" -x tovecfg | head -1; }
 
 # The screen as text, one line a row, trailing blanks dropped: cells drawn in
 # the terminal's line-drawing set come out as the glyphs the terminal shows.

@@ -3,8 +3,11 @@
 # (without the "(New)" mark they were created with), and the program is
 # killed at a random moment of it, many times over. Each file must then be
 # exactly the old one or exactly the new one, never anything between.
-# A killed process cannot remove its temporary file; those are counted, not
-# failed.
+# Where strace can trace the program, every other run has each sync and
+# rename slowed to 200 ms and each truncation held up for a second after it,
+# so that the kills land inside the file work rather than around it (and a
+# write that empties the old file first would be caught empty). A killed process cannot remove its temporary file;
+# those are counted, not failed.
 #
 #   tests/e2e/save_kill.sh BINARY [RUNS [LANES [SEED]]]
 #
@@ -27,6 +30,14 @@ kill_lanes() {
 }
 trap kill_lanes EXIT
 echo "seed $seed"
+slow_io=""
+if strace -f -o /dev/null -e trace=write true 2>/dev/null; then
+  slow_io="strace -f -o /dev/null -e trace=fsync,fdatasync,/^rename,ftruncate"
+  slow_io+=" -e inject=fsync,fdatasync,/^rename:delay_enter=200000"
+  slow_io+=" -e inject=ftruncate:delay_exit=1000000"
+else
+  echo "strace cannot trace here: every run at full speed"
+fi
 
 # Reaches the quit menu of a program started in DIRECTORY.
 to_quit_menu() {
@@ -72,22 +83,29 @@ lane() {
   for ((run = number; run < runs; run += lanes)); do
     rm -f "$work/files/"* "$work/files/".tovecfg-*
     cp "$work/old/TOVE.CFG" "$work/old/ZUB.CFG" "$work/files/"
+    local slow=""
+    ((run % 2)) && slow=$slow_io
+    E2E_TOOL=$slow
     if ! to_quit_menu "$work/files"; then
       echo "run $run: no quit menu" >> "$root/problems"
       continue
     fi
-    case $((run % 3)) in
-      0) delay_ms=$((RANDOM % 2300)) ;;
-      1) delay_ms=$((RANDOM % 40)) ;;
-      2) delay_ms=$((1000 + RANDOM % 60)) ;;
-    esac
+    if [[ -n $slow ]]; then
+      delay_ms=$((RANDOM % 2400))
+    else
+      case $((run % 3)) in
+        0) delay_ms=$((RANDOM % 2300)) ;;
+        1) delay_ms=$((RANDOM % 40)) ;;
+        2) delay_ms=$((1000 + RANDOM % 60)) ;;
+      esac
+    fi
     local pid
     pid=$(program_pid)
     send_bytes f
     sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"
     kill -KILL "$pid" 2>/dev/null
     wait_until ended
-    local name verdict line="run $run at ${delay_ms} ms:"
+    local name verdict line="run $run at ${delay_ms} ms${slow:+ (slowed)}:"
     for name in TOVE.CFG ZUB.CFG; do
       if cmp -s "$work/files/$name" "$work/old/$name"; then
         verdict=old
