@@ -45,12 +45,11 @@ items=(
   "External|e|23|Set any External programs allowed for TOVE and ZUB|TOVE Settings|esc"
   "Colors|c|34|Set color options for TOVE and ZUB|TOVE Colors|esc"
   "Help|h|44|Display a brief Help screen|General Help|key"
-  "Dos|d|52|Shell to the DOS command prompt|dos|dos"
+  "Dos|d|52|Shell to the DOS command prompt|dos|exit"
   "List|l|58|Display the config filenames currently being edited|Files Being Edited|wait"
   "Quit|q|65|Exit program, Save or No Save option - ESC aborts Exit|Force Save|esc"
 )
-# The Dos item starts a shell, or says that it cannot yet.
-dos_shown() { on_screen "TOVE Config - Dos Shell" || on_screen "not yet been implemented"; }
+shell_runs() { [[ -n $(pgrep -P "$(program_pid)") ]]; }
 # Right arrow (the terminal's own sequence) until the help line names the item.
 # (A second before each press for the help line to settle; two rounds of
 # the bar at most.)
@@ -78,8 +77,15 @@ for item in "${items[@]}"; do
       click) click "$column" 2 ;;
     esac
     if [[ $shows == dos ]]; then
-      if wait_until dos_shown; then pass "$what"; else fail "$what: neither shell nor notice"; fi
-      if on_screen "TOVE Config - Dos Shell"; then send_bytes $'exit\r'; else send_bytes x; fi
+      # Keys typed while the program hands the terminal over are thrown away
+      # with its input: type once the shell runs (the prompts of earlier
+      # shells stay on the normal screen, so they tell nothing).
+      if wait_until shell_runs && wait_for '[TOVECFG] Type "EXIT" to Return!'; then
+        pass "$what: the shell"
+      else
+        fail "$what: no shell"
+      fi
+      send_bytes $'exit\r'
     else
       if wait_for "$shows"; then pass "$what"; else fail "$what: no '$shows'"; fi
       case $leave in

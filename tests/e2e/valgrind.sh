@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A scripted run of the real program under valgrind's memcheck in tmux:
-# both files created, every bar item, the forms (or, where a form is not
-# there, its notice), a resize, Save. No memory error and no leak (definite,
+# both files created, every bar item, the four forms, the Dos shell, a
+# resize, Save. No memory error and no leak (definite,
 # indirect or possible) may be reported; what the terminal library keeps
 # for its own reuse until the process ends is not a leak.
 #
@@ -19,22 +19,10 @@ step() { # step WHAT KEYS TEXT: KEYS, then TEXT on the screen
   send_bytes "$2"
   if wait_for "$3"; then pass "$1"; else fail "$1: no '$3'"; fi
 }
-# A form, or the notice that stands where it is not built yet.
-notice_or_form() { on_screen "$form_text" || on_screen "not yet been implemented"; }
+# A form: KEYS open it, TEXT shows it is there, FILL works it.
 form() { # form WHAT KEYS TEXT FILL
-  send_bytes "$2"
-  form_text=$3
-  if ! wait_until notice_or_form; then
-    fail "$1: neither form nor notice"
-    return
-  fi
-  if on_screen "$3"; then
-    pass "$1: the form"
-    send_bytes "$4"
-  else
-    pass "$1: its notice"
-    send_bytes x
-  fi
+  step "$1" "$2" "$3"
+  send_bytes "$4"
 }
 at_bar() { row_is 3 "$(printf '▒%.0s' $(seq 80))" && row_is 10 "$(printf '▒%.0s' $(seq 80))"; }
 back() { wait_until at_bar || fail "$1: not back at the bar"; }
@@ -52,11 +40,13 @@ form "spell checker" eo "Currently, you may specify" $'spell.exe\r'
 back "spell checker"
 # F1 in the form shows its help screen; a key ends it, Esc the form.
 form "external programs" eu "External Programs" $'\x1bOP'
-sleep 1
-send_bytes x
-sleep 0.5
+step "its help screen" "" "External Program Help (ZUB)"
+step "the form again" x "External Programs"
 send_bytes $'\e'
 back "external programs"
+step "Dos shell" d '[TOVECFG] Type "EXIT" to Return!'
+send_bytes $'exit\r'
+back "Dos shell"
 step "Colors notice" co "not yet been implemented"
 send_bytes x && back Colors
 step "Help" h "General Help"
