@@ -333,7 +333,7 @@ TEST_F(FileTest, ASignalDuringASaveLeavesNoTemporaryFile) {
       [&] {
         struct rlimit no_core = {0, 0}, small = {100, 100};
         setrlimit(RLIMIT_CORE, &no_core);
-        pc::InstallTerminalSignals(-1);
+        pc::InstallTerminalSignals(-1, nullptr);
         setrlimit(RLIMIT_FSIZE, &small);
         std::string record(215, 'x');
         return pc::dos::WriteFileAtomic(Path("TOVE.CFG"), record.data(), record.size());

@@ -98,6 +98,18 @@ std::uint8_t KeyboardFlags96() { return 0x10; }
 std::uint64_t VideoGeneration() { return Adapter().generation; }
 void TouchVideo() { ++Adapter().generation; }
 
+Frame VideoFrame() {
+  const VideoAdapter& a = Adapter();
+  return {.cells = a.ram.data(),
+          .rows = ScreenRowsShown(),
+          .cursor_row = a.cursor_row,
+          .cursor_column = a.cursor_column,
+          .cursor_shape = a.cursor_shape,
+          .cursor_hidden = CursorHidden(),
+          .mono = a.mode == 7,
+          .generation = a.generation};
+}
+
 void ResetVideo(bool colour) {
   VideoAdapter& a = Adapter();
   a.colour = colour;

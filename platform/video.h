@@ -64,6 +64,19 @@ std::uint8_t KeyboardFlags96();
 std::uint64_t VideoGeneration();
 void TouchVideo();
 
+// What a display device draws, as of one moment: the shown rows of text
+// memory, the cursor, and whether the monochrome display is on.
+struct Frame {
+  const std::uint8_t* cells = nullptr;  // `rows` rows of kRowBytes, laid out as VideoRam()
+  int rows = 25;
+  int cursor_row = 0, cursor_column = 0;  // 0-based
+  std::uint16_t cursor_shape = 0x0607;    // as CursorShape()
+  bool cursor_hidden = false;
+  bool mono = false;            // mode 7
+  std::uint64_t generation = 0;  // VideoGeneration(): equal in two frames, nothing changed
+};
+Frame VideoFrame();
+
 // Boot state: colour VGA in mode 3, or a monochrome display in mode 7.
 void ResetVideo(bool colour);
 
