@@ -61,6 +61,7 @@ chtype AlternateCharFor(char32_t cp) {
 }  // namespace
 
 TerminalScreen::~TerminalScreen() {
+  Close();
   if (out_file_ != nullptr) std::fclose(out_file_);
   if (in_file_ != nullptr) std::fclose(in_file_);
 }

@@ -38,7 +38,7 @@ class TerminalScreen {
   // queued): makes updates single writes and sets up colours and glyphs.
   // `utf8`: the terminal shows Unicode; `mono_forced`: show no colours.
   void Start(bool utf8, bool mono_forced);
-  // Ends the terminal library (after Leave).
+  // Ends the terminal library (after Leave); the destructor does it too.
   void Close();
 
   bool HasColour() const { return depth_ != ColourDepth::kNone && !mono_forced_; }
