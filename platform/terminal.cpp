@@ -59,7 +59,7 @@ class Terminal final : public Device {
   // Takes the terminal; false (with the reason on stderr) when it cannot.
   bool Open(const char* term);
 
-  bool HasColour() const override { return screen_.HasColour(); }
+  bool HasColor() const override { return screen_.HasColor(); }
   bool HasMouse() const override { return input_.HasMouse(); }
   void Present() override;
   void WaitInput(int timeout_ms) override;

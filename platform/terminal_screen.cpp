@@ -98,7 +98,7 @@ void TerminalScreen::Start(bool utf8, bool mono_forced) {
   utf8_ = utf8;
   mono_forced_ = mono_forced;
   PrimeSingleWrites();
-  SetUpColours();
+  SetUpColors();
   SetUpGlyphs();
   std::string_view name = TermName();
   cursor_shapes_ = !Capability("Ss").empty() || name.starts_with("xterm") || name.starts_with("tmux");
@@ -133,16 +133,16 @@ void TerminalScreen::PrimeSingleWrites() {
   clearok(curscr, TRUE);
 }
 
-void TerminalScreen::SetUpColours() {
+void TerminalScreen::SetUpColors() {
   if (!has_colors() || start_color() != OK) return;
   // Pair 0 (the monochrome display, the margins) keeps the terminal's own colours.
   use_default_colors();
   if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-    depth_ = ColourDepth::k16;
+    depth_ = ColorDepth::k16;
     for (short bg = 0; bg < 8; ++bg)
       for (short fg = 0; fg < 16; ++fg) init_pair(static_cast<short>(1 + bg * 16 + fg), fg, bg);
   } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    depth_ = ColourDepth::k8;
+    depth_ = ColorDepth::k8;
     few_pairs_ = COLOR_PAIRS < 65;
     for (short bg = 0; bg < 8; ++bg) {
       for (short fg = 0; fg < 8; ++fg) {
@@ -233,7 +233,7 @@ void TerminalScreen::WriteRaw(std::string_view bytes) const {
 }
 
 short TerminalScreen::PairFor(CellStyle& style) const {
-  if (depth_ == ColourDepth::k16) return static_cast<short>(1 + style.bg * 16 + style.fg);
+  if (depth_ == ColorDepth::k16) return static_cast<short>(1 + style.bg * 16 + style.fg);
   int combination = style.bg * 8 + style.fg;
   if (!few_pairs_) return static_cast<short>(combination + 1);
   if (combination == 0) {
@@ -248,7 +248,7 @@ short TerminalScreen::PairFor(CellStyle& style) const {
 
 void TerminalScreen::DrawCell(int row, int column, std::uint8_t ch, std::uint8_t attr, bool monochrome) {
   CellStyle style = StyleFor(attr, monochrome, depth_);
-  short pair = style.coloured ? PairFor(style) : short{0};
+  short pair = style.colored ? PairFor(style) : short{0};
   attr_t attrs = A_NORMAL;
   if (style.bold) attrs |= A_BOLD;
   if (style.blink) attrs |= A_BLINK;
@@ -302,7 +302,7 @@ void TerminalScreen::SendCursorState() {
 
 void TerminalScreen::Present(const Frame& frame) {
   if (!full_redraw_ && frame.generation == sent_generation_) return;
-  const bool monochrome = !HasColour() || frame.mono;
+  const bool monochrome = !HasColor() || frame.mono;
   if (frame.rows != sent_rows_ || monochrome != sent_monochrome_) full_redraw_ = true;
   if (full_redraw_) {
     werase(stdscr);

@@ -41,7 +41,7 @@ class TerminalScreen {
   // Ends the terminal library (after Leave); the destructor does it too.
   void Close();
 
-  bool HasColour() const { return depth_ != ColourDepth::kNone && !mono_forced_; }
+  bool HasColor() const { return depth_ != ColorDepth::kNone && !mono_forced_; }
   // What undoes this output's modes: cursor shape, rendition, cursor, and
   // the normal screen (or a clear where there is no other screen).
   std::string GiveBackBytes() const;
@@ -69,7 +69,7 @@ class TerminalScreen {
 
  private:
   void PrimeSingleWrites();
-  void SetUpColours();
+  void SetUpColors();
   void SetUpGlyphs();
   short PairFor(CellStyle& style) const;
   void DrawCell(int row, int column, std::uint8_t ch, std::uint8_t attr, bool monochrome);
@@ -82,7 +82,7 @@ class TerminalScreen {
   FILE* in_file_ = nullptr;
   ::screen* screen_ = nullptr;
 
-  ColourDepth depth_ = ColourDepth::kNone;
+  ColorDepth depth_ = ColorDepth::kNone;
   bool few_pairs_ = false;  // 64 pairs: black on black has no pair of its own
   bool mono_forced_ = false;
   bool utf8_ = false;

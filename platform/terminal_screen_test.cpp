@@ -56,7 +56,7 @@ TEST_F(TerminalTest, AnUpdateGoesOutInOneWriteWithoutASwitchOfScreens) {
   EXPECT_NE(Output().find('B'), std::string::npos);
 }
 
-TEST_F(TerminalTest, GlyphsAndColoursOfTheCodePage) {
+TEST_F(TerminalTest, GlyphsAndColorsOfTheCodePage) {
   BootTerminal();
   struct Case {
     std::uint8_t ch, attr;
@@ -173,7 +173,7 @@ TEST_F(TerminalScreenTest, AFrameGoesOutAsTheCellsThatDiffer) {
 
 // The monochrome display shows brightness, underline and reverse, never a
 // colour, whatever the terminal could show.
-TEST_F(TerminalScreenTest, AMonochromeFrameShowsNoColours) {
+TEST_F(TerminalScreenTest, AMonochromeFrameShowsNoColors) {
   Put(1, 1, 'R', 0x70);
   Put(1, 2, 'U', 0x01);
   Put(1, 3, 'B', 0x0F);

@@ -52,7 +52,7 @@ std::uint8_t DisplayCode();
 // EGA information (function 12h, BL=10h) answers on this VGA.
 bool EgaInfoAnswers();
 // Border colour (function 0Bh); kept, not shown.
-void SetBorder(std::uint8_t colour);
+void SetBorder(std::uint8_t color);
 
 // BIOS keyboard flag byte 0040:0096; bit 4 = enhanced keyboard (set here).
 std::uint8_t KeyboardFlags96();
@@ -78,6 +78,6 @@ struct Frame {
 Frame VideoFrame();
 
 // Boot state: colour VGA in mode 3, or a monochrome display in mode 7.
-void ResetVideo(bool colour);
+void ResetVideo(bool color);
 
 }  // namespace pc
