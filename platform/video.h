@@ -14,7 +14,8 @@ constexpr int kRowBytes = kColumns * 2;
 // (row, column), both from 1, lies at (row - 1) * 160 + (column - 1) * 2.
 // Sized for the largest line mode; only ScreenRowsShown() rows are displayed.
 // Handing out the writable pointer counts as a change (see VideoGeneration);
-// devices read through VideoRamView().
+// readers that change nothing use VideoRamView(), and a display device draws
+// a VideoFrame().
 std::uint8_t* VideoRam();
 const std::uint8_t* VideoRamView();
 constexpr int kVideoRamBytes = kMaxRows * kRowBytes;
