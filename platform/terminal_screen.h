@@ -29,7 +29,9 @@ class TerminalScreen {
 
   // Starts the terminal library on the terminal as type `term` (nullptr:
   // $TERM); false, with the reason on stderr, when the type is unknown or
-  // cannot place the cursor.
+  // cannot place the cursor. The library sets its own handlers for the
+  // signals still at their default (SIGINT, SIGTERM, SIGTSTP, SIGWINCH), so
+  // the device sets its own first.
   bool Open(const char* term);
   bool IsOpen() const { return screen_ != nullptr; }
   // The terminal type's name, once open.

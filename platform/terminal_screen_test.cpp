@@ -125,6 +125,9 @@ class TerminalScreenTest : public TerminalTest {
       cells_[at + 1] = 0x07;
     }
     std::setlocale(LC_CTYPE, "");  // the fixture's UTF-8
+    // Without the device's handlers set first, the terminal library sets
+    // its own, which would outlive the test and end a later one's child.
+    for (std::size_t i = 0; i < kLibrarySignals.size(); ++i) sigaction(kLibrarySignals[i], nullptr, &saved_[i]);
     screen_ = std::make_unique<pc::TerminalScreen>(slave_, slave_);
     ASSERT_TRUE(screen_->Open("xterm-256color"));
     screen_->Start(true, false);
@@ -132,6 +135,7 @@ class TerminalScreenTest : public TerminalTest {
   void TearDown() override {
     screen_->Leave();
     screen_.reset();
+    for (std::size_t i = 0; i < kLibrarySignals.size(); ++i) sigaction(kLibrarySignals[i], &saved_[i], nullptr);
     TerminalTest::TearDown();
   }
 
@@ -147,6 +151,8 @@ class TerminalScreenTest : public TerminalTest {
     return frame;
   }
 
+  static constexpr std::array kLibrarySignals = {SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGWINCH};
+  std::array<struct sigaction, kLibrarySignals.size()> saved_{};
   std::array<std::uint8_t, pc::kVideoRamBytes> cells_{};
   std::uint64_t generation_ = 0;
   std::unique_ptr<pc::TerminalScreen> screen_;
