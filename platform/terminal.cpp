@@ -91,6 +91,8 @@ bool HungUp(int fd) {
 // A terminfo string, or empty when the terminal has none.
 std::string Capability(const char* name) {
   char* value = tigetstr(name);
+  // terminfo's (char*)-1 marks a name that is not a string capability.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return value;
 }
@@ -503,7 +505,7 @@ short Terminal::PairFor(CellStyle& style) const {
 
 void Terminal::DrawCell(int row, int column, std::uint8_t ch, std::uint8_t attr, bool monochrome) {
   CellStyle style = StyleFor(attr, monochrome, depth_);
-  short pair = style.coloured ? PairFor(style) : 0;
+  short pair = style.coloured ? PairFor(style) : short{0};
   attr_t attrs = A_NORMAL;
   if (style.bold) attrs |= A_BOLD;
   if (style.blink) attrs |= A_BLINK;
