@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   if (WantsCommandLineOptions(parameters)) return RunOptions(parameters);
   auto device = pc::MakeTerminalDevice();
   if (!device) return 1;  // the device has said why
-  pc::Boot(std::move(device));
+  pc::Boot(std::move(device), pc::TerminalBootOptions());
   int code = pc::RunUntilHalt([&] { TovecfgMain(parameters); });
   pc::Shutdown();
   return code < 0 ? 0 : code;

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "app/dos_shell.h"
 #include "app/help_line.h"
 #include "app/info_screens.h"
 #include "app/quit_menu.h"
@@ -26,18 +27,11 @@ constexpr std::array<std::string_view, 8> kMainMenuHelp = {
 };
 constexpr std::size_t kMainMenuHelpWidth = 74;
 
-constexpr std::int16_t kDosItem = 6;
-
 void FirstPass() {
   ShowHelpScreen("SpecMsg");
   PopLibMem(ScreenLibrary(), "LoadScr");
   ReadConfigFiles();
   Program.FirstPass = false;
-}
-
-void DosCommand() {
-  TemporaryNotice();  // the Dos shell
-  Menu.MenuStartItem = kDosItem;
 }
 
 }  // namespace
@@ -61,7 +55,7 @@ void DispatchMainMenu(char hot_key) {
     case 'E': ExternalPopup(); break;
     case 'C': ColorsPopup(); break;
     case 'H': ShowHelpScreen("CfgHlp1"); break;
-    case 'D': DosCommand(); break;
+    case 'D': DosShell(); break;
     case 'L': ShowFileList(); break;
     case 'Q': QuitMenu(); break;
     default: break;

@@ -105,4 +105,3 @@ void NotImplementedNotice() {
   Menu.MenuStartItem = static_cast<std::int16_t>(Menu.MenuChoice);
 }
 
-void TemporaryNotice() { MessageDialog(kNotImplementedMessage, kDialogScrolling); }

@@ -15,7 +15,3 @@ void ColorsHelpLine();
 // Two tones and a notice until a key is pressed; the main menu then opens on
 // the number of the Colors item that was chosen.
 void NotImplementedNotice();
-
-// Stands in for the screens still to be built behind a menu item: the
-// settings forms and the Dos shell.
-void TemporaryNotice();

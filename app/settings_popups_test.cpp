@@ -63,7 +63,6 @@ TEST_F(SettingsPopupsTest, NoticesBehindTheItemsThatHaveNoScreenYet) {
   const Case cases[] = {
       {"co", {300, 100}},  // the colour settings: two tones first
       {"cu", {300, 100}},
-      {"d", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/dos_shell.h"
 #include "app/layers.h"
 #include "app/main_loop.h"
 #include "config/config_files.h"
@@ -91,7 +92,7 @@ void InitProgramState() {
   pc::dos::KeepStartDirectory();
   std::string prompt = pc::dos::GetEnv("PROMPT").value_or("");
   Program.ShellPrompt = "PROMPT=[TOVECFG] Type \"EXIT\" to Return!$_" + prompt;
-  // The child environment built from ShellPrompt comes with the Dos command.
+  BuildChildEnvironment(Program.ShellPrompt);
   Program.StartVideoMode = static_cast<std::uint16_t>(pc::VideoMode());
 }
 

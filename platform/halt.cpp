@@ -41,6 +41,12 @@ void Halt(int code) {
   throw Halted{chain.exit_code};
 }
 
+void HaltAtOnce(int code) {
+  Chain().handlers.clear();
+  Chain().exit_code = code;
+  throw Halted{code};
+}
+
 void RunError(int code) {
   Chain().run_error = true;
   Halt(code);

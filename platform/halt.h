@@ -28,6 +28,9 @@ struct Halted {
 // A Halt from inside a handler abandons that handler and goes on with the next.
 [[noreturn]] void Halt(int code);
 
+// Ends the program at once: no handler runs (its memory cannot be trusted).
+[[noreturn]] void HaltAtOnce(int code);
+
 // A run-time error of the language runtime (I/O failure and the like).
 [[noreturn]] void RunError(int code);
 

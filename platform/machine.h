@@ -14,10 +14,17 @@ struct BootOptions {
   // The environment the program sees; empty: a copy of the process's.
   std::vector<std::string> environment;
   bool use_process_environment = true;
+  // The expanded- and extended-memory drivers' capacity; 0: no driver.
+  std::size_t ems_kb = 4096;
+  std::size_t xms_kb = 4096;
 };
 
-// Resets video, BIOS, mouse driver, console, heap, DOS state and the exit
-// chain, and makes `device` the PC's display and input.
+// The options of the program on the terminal: TOVECFG_EMS and TOVECFG_XMS
+// give the drivers' kilobytes (0 removes a driver).
+BootOptions TerminalBootOptions();
+
+// Resets video, BIOS, mouse driver, console, heap, memory drivers, drives,
+// DOS state and the exit chain, and makes `device` the PC's display and input.
 void Boot(std::unique_ptr<Device> device, const BootOptions& options = {});
 Device& CurrentDevice();
 bool Booted();

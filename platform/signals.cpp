@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -31,6 +33,7 @@ struct SignalState {
   std::atomic<int> wake_fd{-1};
   std::atomic<bool> lent{false};
   std::atomic<bool> woken{false};
+  std::atomic<int> child{0};
   alignas(16) std::array<char, kSignalStackBytes> stack{};
   bool own_stack = false;
 };
@@ -50,8 +53,28 @@ void Wake(int sig) {
 
 bool KeyboardSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == SIGTSTP; }
 
+// The child would be left on a terminal nobody reads: hang it up, give it a
+// moment (a shell that ignores the hang-up is killed), and remove what it
+// was given.
+void EndChild() {
+  int pid = State().child.exchange(0);
+  if (pid <= 0) return;
+  kill(pid, SIGHUP);
+  kill(pid, SIGCONT);
+  constexpr int kTries = 100;
+  const struct timespec slice = {0, 20 * 1000 * 1000};
+  int tries = 0;
+  while (waitpid(pid, nullptr, WNOHANG) == 0 && ++tries < kTries) nanosleep(&slice, nullptr);
+  if (tries == kTries) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  RemoveHeldTempPaths();
+}
+
 void OnEnding(int sig) {
   if (KeyboardSignal(sig) && State().lent.load()) return;
+  if (sig == SIGTERM || sig == SIGHUP) EndChild();
   RestoreTerminalNow();
   RemoveHeldTempPaths();
   // Hand the signal on: it is blocked while this handler runs, so it arrives
@@ -140,6 +163,8 @@ void InstallTerminalSignals(int wake_fd) {
 bool WakeSignalArrived() { return State().woken.exchange(false); }
 
 void SetTerminalLent(bool lent) { State().lent.store(lent); }
+
+void SetChildRunning(int pid) { State().child.store(pid); }
 
 void RemoveTerminalSignals() {
   SignalState& s = State();

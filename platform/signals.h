@@ -22,6 +22,11 @@ bool WakeSignalArrived();
 // then only return.
 void SetTerminalLent(bool lent);
 
+// The child program running on the lent terminal (0: none). SIGTERM and
+// SIGHUP then hang it up and wait for it, and the held temporary paths are
+// removed, before the signal takes its course.
+void SetChildRunning(int pid);
+
 // Puts the previous handlers back, each only where ours is still installed.
 void RemoveTerminalSignals();
 

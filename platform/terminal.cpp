@@ -208,6 +208,7 @@ class Terminal final : public Device {
   void PrepareRestoreBytes();
   void Enter();
   void Leave();
+  void CarryLinesOver();
   void Resize();
   void HandleWake();
   std::size_t ReadAvailable();
@@ -447,10 +448,37 @@ void Terminal::Enter() {
   g_restore.active = true;
 }
 
+// The normal screen's lines go up into the scrollback (line ends written at
+// its bottom row erase nothing), and the PC screen's rows above its cursor
+// start the screen, so that the text written for the child stays in view
+// with the child's output below it.
+void Terminal::CarryLinesOver() {
+  std::string cup = WithoutPadding(Capability("cup"));
+  std::string bytes = tiparm(cup.c_str(), LINES - 1, 0);
+  bytes.append(static_cast<std::size_t>(LINES), '\n');
+  bytes += tiparm(cup.c_str(), 0, 0);
+  const std::uint8_t* ram = VideoRamView();
+  const int rows = std::min(CursorRow(), LINES - 1);
+  for (int r = 0; r < rows; ++r) {
+    std::string line;
+    for (int c = 0; c < kColumns; ++c) line += static_cast<char>(ram[r * kRowBytes + c * 2]);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (utf8_) {
+      bytes += Cp437ToUtf8(line);
+    } else {
+      for (char& ch : line) ch = Cp437ToAscii(static_cast<std::uint8_t>(ch));
+      bytes += line;
+    }
+    bytes += "\r\n";
+  }
+  WriteRaw(bytes);
+}
+
 void Terminal::Suspend() {
   if (suspended_ || screen_ == nullptr) return;
   Present();
   Leave();
+  CarryLinesOver();
   suspended_ = true;
   SetTerminalLent(true);
 }

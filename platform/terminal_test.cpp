@@ -405,6 +405,28 @@ TEST_F(TerminalTest, SuspendHandsBackAndResumeRedrawsEverything) {
   EXPECT_NE(back.find('Q'), std::string::npos);
 }
 
+// The text written for the child (the rows above the cursor) shows at the
+// top of the normal screen, whose old lines went up into the scrollback.
+TEST_F(TerminalTest, SuspendCarriesTheRowsAboveTheCursorOntoTheNormalScreen) {
+  BootTerminal();
+  const std::string title = "\xAE TOVE Config - Dos Shell \xAF";
+  for (std::size_t i = 0; i < title.size(); ++i)
+    SetCell(1, static_cast<int>(i) + 1, static_cast<std::uint8_t>(title[i]), 0x07);
+  SetCell(3, 1, 'X', 0x07);  // below the cursor: stays behind
+  pc::SetCursorPosition(1, 0);
+  pc::CurrentDevice().Present();
+  Output();
+  pc::CurrentDevice().Suspend();
+  std::string away = Output();
+  std::size_t normal = away.find("\x1b[?1049l");
+  ASSERT_NE(normal, std::string::npos);
+  std::string after = away.substr(normal);
+  std::erase(after, '\r');  // the terminal's own line ends now add them
+  EXPECT_NE(after.find("\x1b[25;1H" + std::string(25, '\n') + "\x1b[1;1H"), std::string::npos);
+  EXPECT_TRUE(after.ends_with("\x1b[1;1H\u00AB TOVE Config - Dos Shell \u00BB\n")) << after;
+  pc::CurrentDevice().Resume();
+}
+
 // While a child program has the terminal, Ctrl-C is the child's business.
 TEST_F(TerminalTest, InterruptWhileSuspendedIsLeftToTheChild) {
   BootTerminal();

@@ -1,0 +1,165 @@
+#include "launcher/shell_hooks.h"
+
+#include <optional>
+#include <string_view>
+
+#include "platform/dos.h"
+#include "platform/private_dir.h"
+#include "platform/temp_files.h"
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::string> RequestVariable(const pc::process::ChildRequest& request, std::string_view name) {
+  for (const auto& entry : request.environment)
+    if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+      return entry.substr(name.size() + 1);
+  return std::nullopt;
+}
+
+void SetRequestVariable(pc::process::ChildRequest& request, std::string_view name, const std::string& value) {
+  std::string entry = std::string(name) + "=" + value;
+  for (auto& old : request.environment) {
+    if (old.size() > name.size() && old.starts_with(name) && old[name.size()] == '=') {
+      old = entry;
+      return;
+    }
+  }
+  request.environment.push_back(entry);
+}
+
+// Puts a variable of the user's back as it was (or unsets it) inside the
+// shell, so that shells started from it are not hooked too.
+std::string RestoreVariable(std::string_view name, const std::optional<std::string>& value) {
+  std::string n(name);
+  if (!value) return "unset " + n + "\n";
+  return n + "=" + ShellQuote(*value) + "\nexport " + n + "\n";
+}
+
+std::string PromptLineQuoted() { return ShellQuote(kPromptLine); }
+
+// bash reads /etc/bash.bashrc itself; --rcfile replaces only ~/.bashrc.
+// Prompt frameworks rebuild PS1 before every prompt, so the line comes from
+// PROMPT_COMMAND (whose first element, should it be an array).
+bool HookBash(pc::process::ChildRequest& request, ShellHooks& hooks) {
+  std::string text =
+      "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
+      "EXIT() { exit \"$@\"; }\n"
+      "__tovecfg_prompt_line() { printf '%s\\n' " + PromptLineQuoted() + "; }\n"
+      "PROMPT_COMMAND=\"__tovecfg_prompt_line${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n";
+  if (!hooks.Write("bashrc", text)) return false;
+  request.arguments = {"--rcfile", hooks.PathOf("bashrc")};
+  return true;
+}
+
+// An interactive POSIX shell reads the file ENV names. bash as sh is in
+// POSIX mode, where "!" in PS1 is the history number and "!!" a "!".
+bool HookSh(pc::process::ChildRequest& request, ShellHooks& hooks) {
+  std::string line = kPromptLine;
+  std::string text = RestoreVariable("ENV", RequestVariable(request, "ENV")) +
+                     "if [ -n \"${ENV-}\" ] && [ -r \"$ENV\" ]; then . \"$ENV\"; fi\n"
+                     "EXIT() { exit \"$@\"; }\n"
+                     "if [ -n \"${BASH_VERSION-}\" ]; then __tovecfg_line=" +
+                     ShellQuote(line.replace(line.find('!'), 1, "!!")) +
+                     "; else __tovecfg_line=" + PromptLineQuoted() +
+                     "; fi\n"
+                     "PS1=\"$__tovecfg_line\n${PS1-\\$ }\"\n"
+                     "unset __tovecfg_line\n";
+  if (!hooks.Write("shrc", text)) return false;
+  SetRequestVariable(request, "ENV", hooks.PathOf("shrc"));
+  request.arguments.clear();
+  return true;
+}
+
+// zsh starts from $ZDOTDIR/.zshenv and .zshrc: ours chain the user's (with
+// the user's ZDOTDIR, which .zshenv may itself change) and leave ZDOTDIR as
+// the user had it. zsh takes $PROMPT as its prompt: the DOS prompt text is
+// not one, so the shell starts from its default prompt.
+bool HookZsh(pc::process::ChildRequest& request, ShellHooks& hooks) {
+  std::string zshenv = "__tovecfg_dir=$ZDOTDIR\n"
+                       "PS1='%m%# '\n" +
+                       RestoreVariable("ZDOTDIR", RequestVariable(request, "ZDOTDIR")) +
+                       "[[ -f ${ZDOTDIR:-$HOME}/.zshenv ]] && source ${ZDOTDIR:-$HOME}/.zshenv\n"
+                       "__tovecfg_user_zdotdir=${ZDOTDIR-}\n"
+                       "__tovecfg_user_zdotdir_set=${ZDOTDIR+1}\n"
+                       "ZDOTDIR=$__tovecfg_dir\n";
+  std::string zshrc =
+      "if [[ -n $__tovecfg_user_zdotdir_set ]]; then ZDOTDIR=$__tovecfg_user_zdotdir; else unset ZDOTDIR; fi\n"
+      "unset __tovecfg_dir __tovecfg_user_zdotdir __tovecfg_user_zdotdir_set\n"
+      "[[ -f ${ZDOTDIR:-$HOME}/.zshrc ]] && source ${ZDOTDIR:-$HOME}/.zshrc\n"
+      "EXIT() { exit \"$@\"; }\n"
+      "__tovecfg_prompt_line() { print -r -- " + PromptLineQuoted() + "; }\n"
+      "precmd_functions+=(__tovecfg_prompt_line)\n";
+  if (!hooks.Write(".zshenv", zshenv) || !hooks.Write(".zshrc", zshrc)) return false;
+  SetRequestVariable(request, "ZDOTDIR", hooks.PathOf(""));
+  request.arguments.clear();
+  return true;
+}
+
+// fish runs --init-command after its configuration.
+bool HookFish(pc::process::ChildRequest& request, ShellHooks& hooks) {
+  std::string text = "function EXIT; exit $argv; end\n"
+                     "functions -c fish_prompt __tovecfg_user_prompt\n"
+                     "function fish_prompt; echo " + PromptLineQuoted() + "; __tovecfg_user_prompt; end\n";
+  if (!hooks.Write("hook.fish", text)) return false;
+  request.arguments = {"--init-command", "source " + ShellQuote(hooks.PathOf("hook.fish"))};
+  return true;
+}
+
+}  // namespace
+
+std::string CommandProcessor() {
+  for (const char* name : {"COMSPEC", "SHELL"})
+    if (auto value = pc::dos::GetEnv(name)) return *value;
+  return "/bin/sh";
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+ShellHooks::~ShellHooks() {
+  for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+    pc::RemovePath(it->path);
+    pc::DropTempPath(it->token);
+  }
+  if (!directory_.empty()) {
+    pc::RemovePath(directory_);
+    pc::DropTempPath(directory_token_);
+  }
+}
+
+std::string ShellHooks::PathOf(const std::string& name) const {
+  return name.empty() ? directory_ : pc::dos::JoinPath(directory_, name);
+}
+
+bool ShellHooks::Write(const std::string& name, const std::string& text) {
+  if (directory_.empty()) {
+    directory_ = pc::MakePrivateDirectory("tovecfg-shell-");
+    if (directory_.empty()) return false;
+    directory_token_ = pc::HoldTempPath(directory_, true);
+  }
+  std::string path = PathOf(name);
+  // Held before it exists, so a signal in between cannot leave it behind.
+  files_.push_back(Held{path, pc::HoldTempPath(path, false)});
+  return pc::WritePrivateFile(path, text);
+}
+
+std::unique_ptr<ShellHooks> AddShellHooks(pc::process::ChildRequest& request) {
+  auto hooks = std::make_unique<ShellHooks>();
+  std::string shell = BaseName(request.program);
+  bool hooked = true;
+  if (shell == "bash") hooked = HookBash(request, *hooks);
+  else if (shell == "sh" || shell == "dash") hooked = HookSh(request, *hooks);
+  else if (shell == "zsh") hooked = HookZsh(request, *hooks);
+  else if (shell == "fish") hooked = HookFish(request, *hooks);
+  // Without its hook the shell still runs, with the environment alone.
+  if (!hooked) return nullptr;
+  return hooks;
+}
