@@ -1,6 +1,5 @@
 #include "platform/bios.h"
 
-#include <algorithm>
 #include <deque>
 
 #include "platform/device.h"
@@ -16,6 +15,7 @@ constexpr std::uint64_t kMsPerDay = 24ull * 3600 * 1000;
 struct Keyboard {
   std::deque<KeyWord> buffer;
   std::uint8_t shift_flags = 0x20;  // Num Lock on, as a PC boots
+  bool wait_follows = false;        // an empty peek skips its pause
 };
 
 Keyboard& Kbd() {
@@ -43,11 +43,14 @@ std::uint32_t TicksUntil(std::uint32_t tick) {
 }  // namespace
 
 bool PeekKey(KeyWord* key) {
-  if (Kbd().buffer.empty() && Booted()) CurrentDevice().IdlePoll(kIdlePollMs);
+  if (Kbd().buffer.empty() && Booted() && !Kbd().wait_follows) CurrentDevice().IdlePoll(kIdlePollMs);
   if (Kbd().buffer.empty()) return false;
   if (key) *key = Kbd().buffer.front();
   return true;
 }
+
+RealWaitFollows::RealWaitFollows() : outer_(Kbd().wait_follows) { Kbd().wait_follows = true; }
+RealWaitFollows::~RealWaitFollows() { Kbd().wait_follows = outer_; }
 
 KeyWord ReadKey() {
   while (Kbd().buffer.empty()) WaitInput();
@@ -82,7 +85,7 @@ void WaitInputUntil(std::uint32_t tick) {
     if (left == 0) return;
     // One tick is 86400000 / 1573040 ms; round up so the deadline is reached.
     std::uint64_t ms = (static_cast<std::uint64_t>(left) * kMsPerDay + kTicksPerDay - 1) / kTicksPerDay;
-    CurrentDevice().WaitInput(static_cast<int>(std::min<std::uint64_t>(ms, 1000)));
+    CurrentDevice().WaitInput(static_cast<int>(ms));
   }
 }
 

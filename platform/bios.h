@@ -16,6 +16,19 @@ struct KeyWord {
 // the buffer is empty it gives the processor back for a moment (the display
 // is brought up to date and the device waits briefly for input).
 bool PeekKey(KeyWord* key = nullptr);
+// While one lives, a peek at an empty buffer does not give the processor away:
+// its caller waits for input for real right after, and a pause first would
+// only cost a wake-up.
+class RealWaitFollows {
+ public:
+  RealWaitFollows();
+  ~RealWaitFollows();
+  RealWaitFollows(const RealWaitFollows&) = delete;
+  RealWaitFollows& operator=(const RealWaitFollows&) = delete;
+
+ private:
+  bool outer_;
+};
 KeyWord ReadKey();  // waits for a key
 // For devices: a key arrives from the keyboard. The buffer holds
 // kKeyBufferWords words like the BIOS's (16 slots, one kept free); a key

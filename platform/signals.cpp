@@ -34,7 +34,6 @@ struct SignalState {
   std::atomic<bool> lent{false};
   std::atomic<bool> woken{false};
   std::atomic<int> child{0};
-  alignas(16) std::array<char, kSignalStackBytes> stack{};
   bool own_stack = false;
 };
 
@@ -42,6 +41,11 @@ SignalState& State() {
   static SignalState state;
   return state;
 }
+
+// Apart from the state, whose initialisers put it in the data segment: this
+// storage is all zeros, so it takes no room in the file and is paged in only
+// when a handler runs on it.
+alignas(16) std::array<char, kSignalStackBytes> signal_stack;
 
 void Wake(int sig) {
   State().woken.store(true);
@@ -114,8 +118,8 @@ void UseSignalStack() {
   stack_t current {};
   if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;  // one is set: keep it
   stack_t ours {};
-  ours.ss_sp = s.stack.data();
-  ours.ss_size = s.stack.size();
+  ours.ss_sp = signal_stack.data();
+  ours.ss_size = signal_stack.size();
   if (sigaltstack(&ours, nullptr) == 0) s.own_stack = true;
 }
 
@@ -123,7 +127,7 @@ void DropSignalStack() {
   SignalState& s = State();
   if (!s.own_stack) return;
   stack_t current {};
-  if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == s.stack.data() && !(current.ss_flags & SS_ONSTACK)) {
+  if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == signal_stack.data() && !(current.ss_flags & SS_ONSTACK)) {
     stack_t off {};
     off.ss_flags = SS_DISABLE;
     sigaltstack(&off, nullptr);

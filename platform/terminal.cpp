@@ -202,6 +202,7 @@ class Terminal final : public Device {
   void Resume() override;
 
  private:
+  void PrimeSingleWrites();
   void SetUpInputModes();
   void SetUpColours();
   void SetUpGlyphs();
@@ -310,6 +311,7 @@ bool Terminal::Open(const char* term) {
     return false;
   }
   SetUpInputModes();
+  PrimeSingleWrites();
   SetUpColours();
   SetUpGlyphs();
 
@@ -329,6 +331,28 @@ bool Terminal::Open(const char* term) {
   if (mouse_) WriteRaw(kMouseOn);
   g_restore.active = true;
   return true;
+}
+
+// The terminal library sends its output after every cursor move until it has
+// once come back from endwin; from then on each update goes out in one
+// write. That round trip is made here with the library's output descriptor
+// on the null device, so the terminal sees no switch of screens. It comes
+// after the input modes, whose keypad call has sent what newterm queued (the
+// switch to the program's screen); the first real update clears the screen.
+void Terminal::PrimeSingleWrites() {
+  const int out = fileno(out_file_);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  std::fflush(out_file_);
+  if (dup2(null, out) >= 0) {
+    endwin();
+    doupdate();
+    std::fflush(out_file_);
+    dup2(out_fd_, out);
+    fcntl(out, F_SETFD, FD_CLOEXEC);
+  }
+  close(null);
+  clearok(curscr, TRUE);
 }
 
 // Raw input: Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ are keys of the

@@ -20,6 +20,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -324,6 +325,33 @@ TEST_F(TerminalTest, PresentSendsOnlyWhatChanged) {
   pc::VideoRam();  // touched, but nothing differs
   pc::CurrentDevice().Present();
   EXPECT_EQ(Output(), "");
+}
+
+// Write calls of this process so far (the kernel's count).
+long WritesSoFar() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);)
+    if (line.rfind("syscw:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(TerminalTest, AnUpdateGoesOutInOneWriteWithoutASwitchOfScreens) {
+  std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "xterm-256color"});
+  ASSERT_NE(device, nullptr);
+  pc::Boot(std::move(device));
+  pc::CurrentDevice().Present();
+  const std::string start = Output();
+  EXPECT_NE(start.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(start.find("\x1b[?1049l"), std::string::npos) << "the normal screen showed for a moment";
+  if (WritesSoFar() < 0) GTEST_SKIP() << "no write count here";
+  // Cells far apart: the cursor moves between them within the update.
+  SetCell(2, 3, 'A', 0x1E);
+  SetCell(20, 70, 'B', 0x4F);
+  SetCell(25, 1, 'C', 0x07);
+  const long before = WritesSoFar();
+  pc::CurrentDevice().Present();
+  EXPECT_EQ(WritesSoFar() - before, 1);
+  EXPECT_NE(Output().find('B'), std::string::npos);
 }
 
 TEST_F(TerminalTest, GlyphsAndColoursOfTheCodePage) {

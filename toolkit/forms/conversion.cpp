@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/dos.h"
 #include "toolkit/core/language_settings.h"
@@ -66,14 +68,42 @@ bool ReadInteger(std::string_view t, std::int64_t& value) {
   return true;
 }
 
+// The number conversions need no maths library: the integer conversion
+// truncates, and rounding to a few decimals scales by an exact power of ten.
 std::int32_t ClampToLong(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<std::int32_t>(std::trunc(std::clamp(v, -2147483648.0, 2147483647.0)));
+  if (v != v) return 0;  // not a number
+  return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+// 10^0 to 10^15, each exact in a double.
+constexpr std::array<double, 16> kPowersOfTen = [] {
+  std::array<double, 16> powers{};
+  double p = 1;
+  for (double& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
+
+// A non-negative v rounded half away from zero. From 2^52 up every double is
+// whole already (as are infinity and, for this purpose, NaN).
+double RoundHalfUp(double v) {
+  if (!(v < 4503599627370496.0)) return v;
+  const double whole = static_cast<double>(static_cast<std::int64_t>(v));
+  return v - whole >= 0.5 ? whole + 1 : whole;  // the difference is exact
+}
+
+// The C library's decimal point: the program leaves the numeric locale alone,
+// but a caller that set one must not change what a number reads as.
+char LibraryPoint() {
+  const char* point = std::localeconv()->decimal_point;
+  return point && point[0] != '\0' && point[1] == '\0' ? point[0] : '.';
 }
 
 // v with d decimals, rounded half away from zero, without padding.
 std::string FixedText(double v, int d) {
-  const double scaled = std::round(std::fabs(v) * std::pow(10.0, d));
+  const double scaled = d < 16 ? RoundHalfUp((v < 0 ? -v : v) * kPowersOfTen[static_cast<std::size_t>(d)]) : 0;
   if (d <= 15 && scaled < 9007199254740992.0) {  // exact as an integer
     std::string digits = std::to_string(static_cast<std::int64_t>(scaled));
     const auto decimals = static_cast<std::size_t>(d);
@@ -84,10 +114,12 @@ std::string FixedText(double v, int d) {
     if (v < 0 && scaled != 0) digits.insert(0, "-");
     return digits;
   }
+  // Beyond that the exact decimal expansion, correctly rounded (half to even).
   std::array<char, 1024> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::fixed, d);
-  return std::string(buffer.data(), result.ptr);
+  const int length = std::snprintf(buffer.data(), buffer.size(), "%.*f", d, v);
+  std::string text(buffer.data(), static_cast<std::size_t>(std::clamp<int>(length, 0, buffer.size() - 1)));
+  std::replace(text.begin(), text.end(), LibraryPoint(), '.');
+  return text;
 }
 
 std::string PadLeft(std::string text, std::size_t width) {
@@ -268,9 +300,13 @@ double TextToReal(std::string_view s) {
   t.resize(run);
   if (!t.empty() && t.back() == '.') t.pop_back();
   if (std::count(t.begin(), t.end(), '.') > 1 || std::none_of(t.begin(), t.end(), IsDigit)) return 0;
-  double value = 0;
-  const auto result = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (result.ec != std::errc() || result.ptr != t.data() + t.size()) return 0;
+  // Only digits, one point and a leading minus are left: the C library's
+  // reading is the correctly rounded one.
+  std::replace(t.begin(), t.end(), '.', LibraryPoint());
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(t.c_str(), &end);
+  if (errno == ERANGE || end != t.c_str() + t.size()) return 0;
   return value + 0.0;  // no negative zero
 }
 

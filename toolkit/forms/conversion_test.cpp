@@ -12,6 +12,7 @@
 #include "toolkit/core/language_settings.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/field_var.h"
+#include "toolkit/forms/text_utils.h"
 
 namespace {
 
@@ -106,6 +107,69 @@ TEST_F(ConversionTest, NumberTexts) {
     EXPECT_EQ(RealToText(c.v, static_cast<std::uint8_t>(c.w), static_cast<std::uint8_t>(c.d)),
               c.expected)
         << c.v << ":" << c.w << ":" << c.d;
+  }
+}
+
+// The edges of the rounding: halves, values just below a half, binary values
+// just off a decimal half, the end of exact integers, wide decimals and the
+// values that are not numbers.
+TEST_F(ConversionTest, RealTextsAtTheEdgesOfRounding) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double v;
+    int d;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {-0.0, 2, "0.00"},
+      {0.5, 0, "1"},
+      {1.5, 0, "2"},
+      {0.49999999999999994, 0, "0"},
+      {1.005, 2, "1.00"},
+      {2.675, 2, "2.68"},
+      {0.045, 2, "0.05"},
+      {-0.045, 2, "-0.05"},
+      {4503599627370495.5, 0, "4503599627370496"},
+      {4503599627370496.0, 0, "4503599627370496"},
+      {9007199254740991.0, 0, "9007199254740991"},
+      {9007199254740993.0, 0, "9007199254740992"},
+      {0.1, 15, "0.100000000000000"},
+      {0.1, 16, "0.1000000000000000"},
+      {0.1, 20, "0.10000000000000000555"},
+      {123456.789, 12, "123456.789000000004"},
+      {1e22, 0, "10000000000000000000000"},
+      {1e23, 0, "99999999999999991611392"},
+      {5e-324, 3, "0.000"},
+      {2.5, 16, "2.5000000000000000"},
+      {-inf, 2, "-inf"},
+      {inf, 0, "inf"},
+      {std::nan(""), 1, "nan"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RealToText(c.v, 0, static_cast<std::uint8_t>(c.d)), c.expected) << c.v << ":" << c.d;
+  EXPECT_EQ(RealToText(std::numeric_limits<double>::max(), 0, 0).size(), kMaxText);
+}
+
+// Reading is correctly rounded to the nearest double, to the last bit.
+TEST_F(ConversionTest, RealReadingIsCorrectlyRounded) {
+  struct Case {
+    std::string_view text;
+    double expected;
+    std::int32_t longint;
+  };
+  const Case cases[] = {
+      {"0.1", 0x1.999999999999ap-4, 0},
+      {"0.30000000000000004", 0x1.3333333333334p-2, 0},
+      {"9007199254740993", 0x1p+53, 2147483647},
+      {"123456789012345678901234567890", 0x1.8ee90ff6c373ep+96, 2147483647},
+      {"2.2250738585072014", 0x1.1ccf385ebc8ap+1, 2},
+      {"-0.0", 0, 0},
+      {"0.00000000000000000000000000001", 0x1.95a5efea6b347p-97, 0},
+      {"-4.9406564584124654", -0x1.3c33b72569c63p+2, -4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextToReal(c.text), c.expected) << c.text;
+    EXPECT_EQ(TextToLongint(c.text), c.longint) << c.text;
   }
 }
 

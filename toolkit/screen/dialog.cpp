@@ -257,7 +257,7 @@ std::uint8_t ButtonLoop(ButtonRow& row, const Deadline& deadline) {
   ZonesOn();
   std::uint8_t result = kEsc;
   for (;;) {
-    if (!EventAvailable()) {
+    if (!EventAvailableBeforeWait()) {
       if (deadline.Passed()) break;
       WaitForInput(deadline, std::nullopt);
       continue;
@@ -317,7 +317,7 @@ std::uint8_t KeyLoop(std::string_view response, const Deadline& deadline, Prompt
       SayAt(prompt.column, prompt.row, prompt.text);
       prompt.last_step = pc::Ticks();
     }
-    if (EventAvailable()) {
+    if (EventAvailableBeforeWait()) {
       InputEvent event{};
       ReadEvent(event);
       if (event.Kind == kMouseEvent) {

@@ -301,7 +301,7 @@ MenuInput ReadMenuKey(bool bar) {
   const IdleClock clock = IdleClock::Start();
   for (;;) {
     if (!VideoState.EnhancedKeyboard) pc::SetShiftFlags(pc::ShiftFlags() & ~kNumLock);
-    if (EventAvailable()) break;
+    if (EventAvailableBeforeWait()) break;
     if (clock.Passed()) return Cancel();
     clock.Wait();
   }

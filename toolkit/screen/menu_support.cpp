@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/bios.h"
+#include "toolkit/core/keyboard.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/text_utils.h"
 
@@ -11,6 +13,11 @@ char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 
 std::uint8_t Upcase(std::uint8_t c) {
   return static_cast<std::uint8_t>(ToolkitUpcase(static_cast<char>(c)));
+}
+
+bool EventAvailableBeforeWait() {
+  const pc::RealWaitFollows wait_follows;
+  return EventAvailable();
 }
 
 std::size_t FindAnyCase(std::string_view s, std::string_view word) {

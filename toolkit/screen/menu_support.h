@@ -10,6 +10,10 @@
 // ToolkitUpcase on a key code or screen character.
 std::uint8_t Upcase(std::uint8_t c);
 
+// EventAvailable for a loop that waits for input for real when nothing is
+// there: the look does not pause first, which would cost a wake-up per key.
+bool EventAvailableBeforeWait();
+
 // Position of `word` in s, A-Z and a-z compared alike; npos when absent.
 std::size_t FindAnyCase(std::string_view s, std::string_view word);
 
