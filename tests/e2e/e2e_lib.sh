@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared plumbing of the end-to-end scripts, sourced by them: a private tmux
 # server, the screen as text, bounded waits, keys as raw bytes, and the
 # pass/fail count.
