@@ -28,7 +28,11 @@ at_bar() { row_is 3 "$(printf '▒%.0s' $(seq 80))" && row_is 10 "$(printf '▒%
 back() { wait_until at_bar || fail "$1: not back at the bar"; }
 
 start_program "$binary" xterm-256color C.UTF-8 80 25
-step "start-up message" "" "Important Message"
+if ! wait_for "Important Message"; then
+  fail "the program did not start under valgrind"
+  sed 's/^/     | /' "$log"
+  e2e_finish
+fi
 step "main menu" $'\r' "Display program information"
 step "About" a "TOVECFG 1.0"
 send_bytes x && back About
