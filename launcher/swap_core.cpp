@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "launcher/launcher.h"
+#include "launcher/launcher_state.h"
 #include "platform/console.h"
 #include "platform/ems.h"
 #include "platform/halt.h"
