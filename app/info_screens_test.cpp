@@ -19,7 +19,7 @@ namespace keys = pc::keys;
 
 class InfoScreensTest : public ProgramTest {};
 
-TEST_F(InfoScreensTest, AboutStaysUntilAKeyInItsOwnColours) {
+TEST_F(InfoScreensTest, AboutStaysUntilAKeyInItsOwnColors) {
   device().Key(keys::kEnter);
   device().Type("a");
   device().Pause(2000);  // long enough for the prompt to scroll

@@ -22,8 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 using Script = std::function<void(ProgramPc&)>;
 namespace keys = pc::keys;
 
-constexpr std::uint8_t kGetColour = 0x0F;  // white on black: fields not being edited
-constexpr std::uint8_t kHelpLineColour = 0x70;
+constexpr std::uint8_t kGetColor = 0x0F;  // white on black: fields not being edited
+constexpr std::uint8_t kHelpLineColor = 0x70;
 // Steps from the start-up message to the first key in a form opened by two
 // letters (bar item, popup item).
 constexpr std::size_t kFirstFormStep = 3;
@@ -201,14 +201,14 @@ TEST_F(SettingsFormsTest, EachFieldAtItsPlaceWithItsHelpLine) {
       const Shot& shot = Asked(kFirstFormStep + n);
       for (std::size_t m = 0; m < c.fields.size(); ++m) {
         const Field& f = c.fields[m];
-        const std::uint8_t want = m == n ? c.active : kGetColour;
+        const std::uint8_t want = m == n ? c.active : kGetColor;
         for (int col = f.column; col < f.column + f.width; ++col) ASSERT_EQ(shot.Attr(f.row, col), want) << col;
         EXPECT_NE(shot.Attr(f.row, f.column - 1), want);
         EXPECT_NE(shot.Attr(f.row, f.column + f.width), want);
       }
       const Field& f = c.fields[n];
       EXPECT_EQ(shot.Text(25, 2, static_cast<int>(f.help_width)), Padded(f.help, f.help_width));
-      EXPECT_EQ(shot.Attr(25, 2), kHelpLineColour);
+      EXPECT_EQ(shot.Attr(25, 2), kHelpLineColor);
     }
     EXPECT_EQ(Colors.ActiveAttr, 0x74);
   }
@@ -250,7 +250,7 @@ TEST_F(SettingsFormsTest, F10ShowsTheCommandAsStoredInThisAndLaterForms) {
   ASSERT_EQ(Run(), 0);
   const Shot& pending = Asked(kFirstFormStep + 2);
   EXPECT_EQ(pending.Text(25, 1, 79), Padded(" Editor Command:  WRAP ", 79));
-  EXPECT_EQ(pending.Attr(25, 1), kHelpLineColour);
+  EXPECT_EQ(pending.Attr(25, 1), kHelpLineColor);
   EXPECT_EQ(pending.Text(8, 36, 3), "No ");
   const Shot& later = Asked(kFirstFormStep + 6);  // Esc asked for in the spell checker
   EXPECT_EQ(later.Text(25, 1, 79), Padded(" Editor Command: ", 79));

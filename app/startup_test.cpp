@@ -254,12 +254,12 @@ TEST_F(StartupTest, AFailedSaveEndsTheSameWayAndKeepsTheOldFile) {
 
 TEST_F(StartupTest, TheExitHandlerRestoresTheStartModeUnlessItWasMonochrome) {
   struct Case {
-    bool colour;
+    bool color;
     int rows_after;
   };
   for (const Case c : {Case{true, 25}, Case{false, 50}}) {
-    SCOPED_TRACE(c.colour ? "colour" : "monochrome");
-    Boot({.colour = c.colour});
+    SCOPED_TRACE(c.color ? "colour" : "monochrome");
+    Boot({.color = c.color});
     pc::con::SetTextAttr(0x1E);
     Program.StartVideoMode = static_cast<std::uint16_t>(pc::VideoMode());
     Program.StartTextAttr = 0x07;

@@ -35,7 +35,7 @@ class CountingDevice final : public pc::Device {
   explicit CountingDevice(std::unique_ptr<pc::Device> inner) : inner_(std::move(inner)) {}
   long wakeups = 0;
 
-  bool HasColour() const override { return inner_->HasColour(); }
+  bool HasColor() const override { return inner_->HasColor(); }
   bool HasMouse() const override { return inner_->HasMouse(); }
   void Present() override { inner_->Present(); }
   void WaitInput(int timeout_ms) override {

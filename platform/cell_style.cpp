@@ -21,16 +21,16 @@ CellStyle MonochromeStyle(std::uint8_t attr) {
 
 }  // namespace
 
-CellStyle StyleFor(std::uint8_t attr, bool monochrome, ColourDepth depth) {
-  if (monochrome || depth == ColourDepth::kNone) return MonochromeStyle(attr);
+CellStyle StyleFor(std::uint8_t attr, bool monochrome, ColorDepth depth) {
+  if (monochrome || depth == ColorDepth::kNone) return MonochromeStyle(attr);
   CellStyle s;
-  s.coloured = true;
+  s.colored = true;
   s.blink = (attr & 0x80) != 0;
-  s.bg = AnsiColour((attr >> 4) & 0x07);
-  if (depth == ColourDepth::k16) {
-    s.fg = AnsiColour(attr & 0x0F);
+  s.bg = AnsiColor((attr >> 4) & 0x07);
+  if (depth == ColorDepth::k16) {
+    s.fg = AnsiColor(attr & 0x0F);
   } else {
-    s.fg = AnsiColour(attr & 0x07);
+    s.fg = AnsiColor(attr & 0x07);
     s.bold = (attr & 0x08) != 0;
   }
   return s;

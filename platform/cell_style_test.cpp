@@ -7,24 +7,24 @@
 namespace {
 
 using pc::CellStyle;
-using pc::ColourDepth;
+using pc::ColorDepth;
 
-TEST(CellStyle, PcColoursInTerminalNumbers) {
+TEST(CellStyle, PcColorsInTerminalNumbers) {
   // Blue/red, cyan/brown and their bright forms trade places; the rest stay.
   const int want[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(pc::AnsiColour(colour), want[colour]) << colour;
+  for (int color = 0; color < 16; ++color) EXPECT_EQ(pc::AnsiColor(color), want[color]) << color;
 }
 
 TEST(CellStyle, AttributesOnEachKindOfTerminal) {
   struct Case {
     std::uint8_t attr;
     bool monochrome;
-    ColourDepth depth;
+    ColorDepth depth;
     CellStyle want;
   };
-  auto colour = [](int fg, int bg, bool bold = false, bool blink = false) {
+  auto color = [](int fg, int bg, bool bold = false, bool blink = false) {
     CellStyle s;
-    s.coloured = true;
+    s.colored = true;
     s.fg = fg;
     s.bg = bg;
     s.bold = bold;
@@ -40,13 +40,13 @@ TEST(CellStyle, AttributesOnEachKindOfTerminal) {
     s.blink = blink;
     return s;
   };
-  constexpr auto k16 = ColourDepth::k16, k8 = ColourDepth::k8, none = ColourDepth::kNone;
+  constexpr auto k16 = ColorDepth::k16, k8 = ColorDepth::k8, none = ColorDepth::kNone;
   for (const Case& c : std::vector<Case>{
-           {0x1E, false, k16, colour(11, 4)},               // yellow on blue
-           {0x4F, false, k16, colour(15, 1)},               // white on red
-           {0x1E, false, k8, colour(3, 4, true)},           // bright falls back to bold
-           {0x8E, false, k16, colour(11, 0, false, true)},  // blink, not a bright background
-           {0xF1, false, k8, colour(4, 7, false, true)},
+           {0x1E, false, k16, color(11, 4)},               // yellow on blue
+           {0x4F, false, k16, color(15, 1)},               // white on red
+           {0x1E, false, k8, color(3, 4, true)},           // bright falls back to bold
+           {0x8E, false, k16, color(11, 0, false, true)},  // blink, not a bright background
+           {0xF1, false, k8, color(4, 7, false, true)},
            {0x07, true, k16, mono(false, false, false, false)},
            {0x0F, true, k16, mono(true, false, false, false)},
            {0x01, true, k16, mono(false, true, false, false)},  // the underline colour

@@ -9,7 +9,7 @@ namespace pc {
 class Device {
  public:
   virtual ~Device() = default;
-  virtual bool HasColour() const = 0;
+  virtual bool HasColor() const = 0;
   virtual bool HasMouse() const = 0;
   // Whether the clock and the date are the real ones (the headless PC's are not).
   virtual bool RealTime() const { return true; }

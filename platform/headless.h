@@ -24,7 +24,7 @@ struct ScriptExhausted : std::runtime_error {
 class Headless : public Device {
  public:
   struct Options {
-    bool colour = true;
+    bool color = true;
     bool mouse = true;
     std::uint64_t start_ms = 9ull * 3600 * 1000;  // 09:00 in the morning
     std::uint64_t idle_limit_ms = 3600ull * 1000;  // an hour of waiting
@@ -63,7 +63,7 @@ class Headless : public Device {
   std::uint64_t now_ms() const { return now_ms_; }
 
   // Device
-  bool HasColour() const override { return options_.colour; }
+  bool HasColor() const override { return options_.color; }
   bool HasMouse() const override { return options_.mouse; }
   bool RealTime() const override { return false; }
   void Present() override {}  // tests read video memory itself

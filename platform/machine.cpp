@@ -64,7 +64,7 @@ void Boot(std::unique_ptr<Device> device, const BootOptions& options) {
   ResetKeyboard();
   ResetMouseDriver();
   MouseAttach(TheDevice()->HasMouse());
-  ResetVideo(TheDevice()->HasColour());
+  ResetVideo(TheDevice()->HasColor());
   con::ResetConsole();
   dos::ResetDos(options.use_process_environment && options.environment.empty() ? ProcessEnvironment()
                                                                                : options.environment);

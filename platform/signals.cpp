@@ -10,7 +10,6 @@
 #include <atomic>
 
 #include "platform/temp_files.h"
-#include "platform/terminal.h"
 
 namespace pc {
 namespace {
@@ -31,6 +30,7 @@ struct SignalState {
   std::array<struct sigaction, kSignalSlots> previous{};
   std::array<bool, kSignalSlots> ours{};
   std::atomic<int> wake_fd{-1};
+  std::atomic<RestoreCallback> restore{nullptr};
   std::atomic<bool> lent{false};
   std::atomic<bool> woken{false};
   std::atomic<int> child{0};
@@ -53,6 +53,10 @@ void Wake(int sig) {
   if (fd < 0) return;
   unsigned char byte = static_cast<unsigned char>(sig);
   [[maybe_unused]] ssize_t n = write(fd, &byte, 1);  // a full pipe already holds a wake-up
+}
+
+void RestoreTerminal() {
+  if (RestoreCallback restore = State().restore.load()) restore();
 }
 
 bool KeyboardSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == SIGTSTP; }
@@ -79,7 +83,7 @@ void EndChild() {
 void OnEnding(int sig) {
   if (KeyboardSignal(sig) && State().lent.load()) return;
   if (sig == SIGTERM || sig == SIGHUP) EndChild();
-  RestoreTerminalNow();
+  RestoreTerminal();
   RemoveHeldTempPaths();
   // Hand the signal on: it is blocked while this handler runs, so it arrives
   // under the previous disposition as soon as we return (a fault re-faults).
@@ -97,7 +101,7 @@ void OnWake(int sig) {
 void OnStop(int sig) {
   if (State().lent.load()) return;
   int saved = errno;
-  RestoreTerminalNow();
+  RestoreTerminal();
   struct sigaction ours {}, stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
@@ -156,8 +160,9 @@ bool IsOurs(const struct sigaction& action) {
 
 }  // namespace
 
-void InstallTerminalSignals(int wake_fd) {
+void InstallTerminalSignals(int wake_fd, RestoreCallback restore) {
   State().wake_fd.store(wake_fd);
+  State().restore.store(restore);
   UseSignalStack();
   for (int sig : kEndingSignals) Install(sig, OnEnding, SA_ONSTACK);
   for (int sig : kWakingSignals) Install(sig, OnWake);
@@ -181,6 +186,7 @@ void RemoveTerminalSignals() {
   }
   DropSignalStack();
   s.wake_fd.store(-1);
+  s.restore.store(nullptr);
   s.lent.store(false);
 }
 

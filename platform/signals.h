@@ -3,15 +3,18 @@
 
 namespace pc {
 
+// What gives the terminal back from a signal handler: async-signal-safe.
+using RestoreCallback = void (*)();
+
 // Installs our handlers, keeping the previous ones; a signal that was being
 // ignored stays ignored. Every signal whose default ends the process (SIGINT,
 // SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 ... and the crashing ones) restores the
-// terminal (RestoreTerminalNow), removes the held temporary paths, and then
-// takes its previous course: the previous handler, or the default end.
-// SIGTSTP restores the terminal and stops; SIGWINCH and SIGCONT (also after
-// such a stop) write their signal number as one byte to `wake_fd`, a
+// terminal (`restore`, when there is one), removes the held temporary paths,
+// and then takes its previous course: the previous handler, or the default
+// end. SIGTSTP restores the terminal and stops; SIGWINCH and SIGCONT (also
+// after such a stop) write their signal number as one byte to `wake_fd`, a
 // non-blocking pipe the device polls.
-void InstallTerminalSignals(int wake_fd);
+void InstallTerminalSignals(int wake_fd, RestoreCallback restore);
 
 // Whether SIGWINCH or SIGCONT came since the last call (their bytes still
 // wait in the pipe): lets the device catch a resize before it draws.

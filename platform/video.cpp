@@ -11,7 +11,7 @@ namespace {
 struct VideoAdapter {
   std::array<std::uint8_t, kVideoRamBytes> ram{};
   int mode = 3;
-  bool colour = true;
+  bool color = true;
   std::uint8_t rows_minus_one = 24;
   std::uint16_t cursor_shape = 0x0607;
   int cursor_row = 0;
@@ -53,7 +53,7 @@ int VideoMode() { return Adapter().mode; }
 void SetVideoMode(int mode) {
   VideoAdapter& a = Adapter();
   // A colour adapter cannot show mode 7 and a monochrome display shows only 7.
-  a.mode = a.colour ? (mode == 7 ? 3 : mode) : 7;
+  a.mode = a.color ? (mode == 7 ? 3 : mode) : 7;
   a.rows_minus_one = 24;
   a.cursor_shape = 0x0607;
   a.cursor_row = a.cursor_column = 0;
@@ -89,20 +89,32 @@ void SetCursorPosition(int row0, int column0) {
   TouchVideo();
 }
 
-std::uint8_t DisplayCode() { return Adapter().colour ? 0x08 : 0x07; }
+std::uint8_t DisplayCode() { return Adapter().color ? 0x08 : 0x07; }
 bool EgaInfoAnswers() { return true; }
-void SetBorder(std::uint8_t colour) { Adapter().border = colour; }
+void SetBorder(std::uint8_t color) { Adapter().border = color; }
 
 std::uint8_t KeyboardFlags96() { return 0x10; }
 
 std::uint64_t VideoGeneration() { return Adapter().generation; }
 void TouchVideo() { ++Adapter().generation; }
 
-void ResetVideo(bool colour) {
+Frame VideoFrame() {
+  const VideoAdapter& a = Adapter();
+  return {.cells = a.ram.data(),
+          .rows = ScreenRowsShown(),
+          .cursor_row = a.cursor_row,
+          .cursor_column = a.cursor_column,
+          .cursor_shape = a.cursor_shape,
+          .cursor_hidden = CursorHidden(),
+          .mono = a.mode == 7,
+          .generation = a.generation};
+}
+
+void ResetVideo(bool color) {
   VideoAdapter& a = Adapter();
-  a.colour = colour;
+  a.color = color;
   a.border = 0;
-  SetVideoMode(colour ? 3 : 7);
+  SetVideoMode(color ? 3 : 7);
 }
 
 }  // namespace pc

@@ -14,7 +14,8 @@ constexpr int kRowBytes = kColumns * 2;
 // (row, column), both from 1, lies at (row - 1) * 160 + (column - 1) * 2.
 // Sized for the largest line mode; only ScreenRowsShown() rows are displayed.
 // Handing out the writable pointer counts as a change (see VideoGeneration);
-// devices read through VideoRamView().
+// readers that change nothing use VideoRamView(), and a display device draws
+// a VideoFrame().
 std::uint8_t* VideoRam();
 const std::uint8_t* VideoRamView();
 constexpr int kVideoRamBytes = kMaxRows * kRowBytes;
@@ -52,7 +53,7 @@ std::uint8_t DisplayCode();
 // EGA information (function 12h, BL=10h) answers on this VGA.
 bool EgaInfoAnswers();
 // Border colour (function 0Bh); kept, not shown.
-void SetBorder(std::uint8_t colour);
+void SetBorder(std::uint8_t color);
 
 // BIOS keyboard flag byte 0040:0096; bit 4 = enhanced keyboard (set here).
 std::uint8_t KeyboardFlags96();
@@ -64,7 +65,20 @@ std::uint8_t KeyboardFlags96();
 std::uint64_t VideoGeneration();
 void TouchVideo();
 
+// What a display device draws, as of one moment: the shown rows of text
+// memory, the cursor, and whether the monochrome display is on.
+struct Frame {
+  const std::uint8_t* cells = nullptr;  // `rows` rows of kRowBytes, laid out as VideoRam()
+  int rows = 25;
+  int cursor_row = 0, cursor_column = 0;  // 0-based
+  std::uint16_t cursor_shape = 0x0607;    // as CursorShape()
+  bool cursor_hidden = false;
+  bool mono = false;            // mode 7
+  std::uint64_t generation = 0;  // VideoGeneration(): equal in two frames, nothing changed
+};
+Frame VideoFrame();
+
 // Boot state: colour VGA in mode 3, or a monochrome display in mode 7.
-void ResetVideo(bool colour);
+void ResetVideo(bool color);
 
 }  // namespace pc

@@ -44,7 +44,7 @@ TEST_F(DirectOutputTest, WriteAtStopsAtTheEndOfTextMemory) {
 
 TEST_F(DirectOutputTest, VideoBaseFollowsTheStartUpMode) {
   EXPECT_EQ(DirectOutput.VideoBase, 0xB800);
-  Boot(pc::Headless::Options{.colour = false});
+  Boot(pc::Headless::Options{.color = false});
   InitCore();
   EXPECT_EQ(DirectOutput.VideoBase, 0xB000);
   EXPECT_EQ(DirectOutput.ScreenColumns, 80);

@@ -41,7 +41,7 @@ struct Shading {
   std::uint8_t second;
 };
 
-Shading FrameColours(std::uint8_t style, std::uint8_t say) {
+Shading FrameColors(std::uint8_t style, std::uint8_t say) {
   const std::uint8_t background = say & 0xF0;
   const bool shaded_background = background != 0;
   const bool raised = (style & kBoxRaised) && shaded_background;
@@ -54,17 +54,17 @@ Shading FrameColours(std::uint8_t style, std::uint8_t say) {
   return {say, say};
 }
 
-void DrawFrame(int left, int top, int right, int bottom, int frame, Shading colours) {
+void DrawFrame(int left, int top, int right, int bottom, int frame, Shading colors) {
   const auto& chars = kFrameChars[frame - 1];
   const int width = right - left + 1;
-  WriteRun(chars[kTop], width, top, left, colours.first);
-  WriteRun(chars[kBottom], width, bottom, left, colours.second);
-  for (int row = top; row <= bottom; ++row) WriteOne(chars[kSide], row, left, colours.first);
-  for (int row = top; row <= bottom; ++row) WriteOne(chars[kSide], row, right, colours.second);
-  WriteOne(chars[kTopLeft], top, left, colours.first);
-  WriteOne(chars[kTopRight], top, right, colours.second);
-  WriteOne(chars[kBottomLeft], bottom, left, colours.first);
-  WriteOne(chars[kBottomRight], bottom, right, colours.second);
+  WriteRun(chars[kTop], width, top, left, colors.first);
+  WriteRun(chars[kBottom], width, bottom, left, colors.second);
+  for (int row = top; row <= bottom; ++row) WriteOne(chars[kSide], row, left, colors.first);
+  for (int row = top; row <= bottom; ++row) WriteOne(chars[kSide], row, right, colors.second);
+  WriteOne(chars[kTopLeft], top, left, colors.first);
+  WriteOne(chars[kTopRight], top, right, colors.second);
+  WriteOne(chars[kBottomLeft], bottom, left, colors.first);
+  WriteOne(chars[kBottomRight], bottom, right, colors.second);
 }
 
 // Box corners are absolute, so the shadow is recoloured in screen
@@ -94,7 +94,7 @@ void DrawBox(int left, int top, int right, int bottom, std::uint8_t style,
   if ((style & 0x0F) > 5) style = 1;
   const bool shadow = (style & kBoxShadow) != 0;
   const int frame = style & 0x0F;
-  if (frame >= 1) DrawFrame(left, top, right, bottom, frame, FrameColours(style, say));
+  if (frame >= 1) DrawFrame(left, top, right, bottom, frame, FrameColors(style, say));
   if (shadow) DrawShadow(left, top, right, bottom);
 
   if (!title.empty()) {

@@ -55,7 +55,7 @@ TEST_F(BoxesTest, FrameStyles) {
   }
 }
 
-TEST_F(BoxesTest, DrawnInSayColourWithoutTouchingConsoleState) {
+TEST_F(BoxesTest, DrawnInSayColorWithoutTouchingConsoleState) {
   SetColors(14, 1, 15, 0);
   pc::con::Window(5, 5, 30, 10);
   pc::con::SetTextAttr(0x4F);

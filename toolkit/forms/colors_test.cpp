@@ -73,7 +73,7 @@ TEST_F(ColorsTest, InitialSettings) {
   EXPECT_TRUE(Colors.EscapeEnabled);
 }
 
-TEST_F(ColorsTest, SayAtWritesInSayColourAndLeavesCursorAfterText) {
+TEST_F(ColorsTest, SayAtWritesInSayColorAndLeavesCursorAfterText) {
   SetColors(14, 1, 15, 0);
   SayAt(3, 0, "Hello");  // row 0 is taken as row 1
   EXPECT_EQ(screen().Text(1, 3, 5), "Hello");
@@ -99,7 +99,7 @@ TEST_F(ColorsTest, SayAtToTheLastColumnPutsCursorPastTheScreenEdge) {
   EXPECT_EQ(pc::CursorColumn(), 80);
 }
 
-TEST_F(ColorsTest, ColorCellsKeepsCharactersAndTranslatesColours) {
+TEST_F(ColorsTest, ColorCellsKeepsCharactersAndTranslatesColors) {
   SayAt(1, 2, "abcd");
   pc::con::Window(1, 2, 80, 25);
   ColorCells(2, 1, 2, 0x8E, 9);
@@ -161,7 +161,7 @@ TEST_F(ColorsTest, CursorVisibleRowLimitFollowsFiftyLines) {
 }
 
 TEST_F(ColorsTest, CursorVisibleInMonochromeAllowsLowerStartLines) {
-  Boot({.colour = false});
+  Boot({.color = false});
   pc::SetCursorShape(0x0C0D);
   EXPECT_TRUE(CursorVisible());
   pc::SetCursorShape(0x0E0F);

@@ -23,7 +23,7 @@ class FormsInitTest : public PcTest {
   }
 };
 
-TEST_F(FormsInitTest, ColourDisplay) {
+TEST_F(FormsInitTest, ColorDisplay) {
   SetActiveColor(0x74, 7);
   ToolkitInit();
   EXPECT_EQ(ScreenMem.VideoSegment, 0xB800);
@@ -37,7 +37,7 @@ TEST_F(FormsInitTest, ColourDisplay) {
 }
 
 TEST_F(FormsInitTest, MonochromeDisplay) {
-  Boot({.colour = false});
+  Boot({.color = false});
   InitErrors();
   ToolkitInit();
   EXPECT_EQ(ScreenMem.VideoSegment, 0xB000);

@@ -142,7 +142,7 @@ TEST_F(GetTableTest, SayGetDrawsLabelAndValueAsSayAndPutsTheCursorAfterIt) {
   EXPECT_EQ(ScreenText(5, 20, 3), "abc");
 }
 
-TEST_F(GetTableTest, ShowGetDrawsAnInputAreaInGetOrActiveColour) {
+TEST_F(GetTableTest, ShowGetDrawsAnInputAreaInGetOrActiveColor) {
   SetColors(14, 1, 15, 0);
   std::int16_t lines = 42;
   SayGet(1, 2, "Lines ", lines, kIntegerField, 5, 0);

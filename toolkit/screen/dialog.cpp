@@ -145,8 +145,8 @@ std::optional<ButtonRow> ParseButtons(std::string_view response) {
   if (at == std::string::npos) return std::nullopt;
   std::string_view words = response.substr(at + kWord.size());
   words = words.substr(0, 80);
-  const bool colour = IsColorDisplay();
-  const int trailing = colour ? 3 : 2;  // the last 2 (colour) or 1 are not drawn
+  const bool color = IsColorDisplay();
+  const int trailing = color ? 3 : 2;  // the last 2 (colour) or 1 are not drawn
   ButtonRow row;
   std::size_t i = 0;
   while (i < words.size()) {
@@ -160,7 +160,7 @@ std::optional<ButtonRow> ParseButtons(std::string_view response) {
     Button button;
     button.width = static_cast<int>(word.size()) + 1 + trailing;
     if (row.width + button.width > kMaxLineWidth) break;
-    button.shown = " " + word + std::string(trailing - (colour ? 2 : 1), ' ');
+    button.shown = " " + word + std::string(trailing - (color ? 2 : 1), ' ');
     button.hot_key = static_cast<char>(Upcase(static_cast<std::uint8_t>(word[0])));
     row.width += button.width;
     row.buttons.push_back(std::move(button));
@@ -169,7 +169,7 @@ std::optional<ButtonRow> ParseButtons(std::string_view response) {
 }
 
 void DrawButtons(ButtonRow& row, int selected) {
-  const bool colour = IsColorDisplay();
+  const bool color = IsColorDisplay();
   const std::uint8_t text = TextAttr(Dialog.TextFg, Dialog.TextBg);
   const std::uint8_t shadow = TextAttr(0, Dialog.TextBg);
   const std::string blank(row.width, ' ');
@@ -181,7 +181,7 @@ void DrawButtons(ButtonRow& row, int selected) {
     WriteCells(b.shown, row.row, b.column,
                chosen ? TextAttr(Dialog.SelectedFg, Dialog.SelectedBg)
                       : TextAttr(Dialog.ButtonFg, Dialog.ButtonBg));
-    if (chosen && colour) {
+    if (chosen && color) {
       const int len = static_cast<int>(b.shown.size());
       WriteCells("\xDC", row.row, b.column + len, shadow);
       WriteCells(std::string(len, '\xDF'), row.row + 1, b.column + 1, shadow);

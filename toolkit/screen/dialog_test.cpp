@@ -181,7 +181,7 @@ TEST_F(DialogTest, AClickInTheBoxIsABlankAndOutsideItNothing) {
   EXPECT_EQ(MessageDialog("Click me", "NY"), 'N');
 }
 
-TEST_F(DialogTest, TheAnyKeyPromptIsInTheTextOrTheFrameColours) {
+TEST_F(DialogTest, TheAnyKeyPromptIsInTheTextOrTheFrameColors) {
   struct Case {
     std::string_view response;
     std::uint8_t attr;
@@ -347,7 +347,7 @@ TEST_F(DialogTest, AButtonDialogTimesOutWithEsc) {
   EXPECT_EQ(MessageDialog("Save changes? timeout=2", kButtons), 27);
 }
 
-TEST_F(DialogTest, TheColoursAreLeftAsTheyWere) {
+TEST_F(DialogTest, TheColorsAreLeftAsTheyWere) {
   SetColors(14, 1, 15, 0);
   device().Key(keys::kEnter);
   MessageDialog("Done", kDialogAnyKey);
@@ -357,13 +357,13 @@ TEST_F(DialogTest, TheColoursAreLeftAsTheyWere) {
 
 TEST_F(DialogTest, TheSavedCursorShapeReadsTheMonochromeUnderlineRight) {
   struct Case {
-    bool colour;
+    bool color;
     std::uint16_t shape, saved;
   };
   for (const Case& c : {Case{true, 0x0607, 0x0607}, Case{false, 0x0607, 0x0C0D},
                         Case{false, 0x0B0C, 0x0B0C}}) {
     pc::Headless::Options options;
-    options.colour = c.colour;
+    options.color = c.color;
     Boot(options);
     pc::SetCursorShape(c.shape);
     SaveCursorShape();

@@ -166,12 +166,12 @@ void PlaceDown(Placement& p, int items, int rows) {
   p.first_item_row = p.frame || p.title_row ? p.top + 1 : p.top;
 }
 
-struct Colours {
+struct ItemColors {
   std::uint8_t text_fg, text_bg, bar_fg, bar_bg, hot_fg, hot_bg;
 };
 
-Colours PopupColours() {
-  Colours c{Popup.TextFg, Popup.TextBg, Popup.BarFg, Popup.BarBg, Popup.HotKeyFg, Popup.HotKeyBg};
+ItemColors PopupColors() {
+  ItemColors c{Popup.TextFg, Popup.TextBg, Popup.BarFg, Popup.BarBg, Popup.HotKeyFg, Popup.HotKeyBg};
   if (c.text_fg == 0 && c.text_bg == 0 && c.bar_fg == 0 && c.bar_bg == 0)
     GetColors(c.text_fg, c.text_bg, c.bar_fg, c.bar_bg);
   if (c.hot_fg == 0 && c.hot_bg == 0) {
@@ -182,7 +182,7 @@ Colours PopupColours() {
   return c;
 }
 
-void WriteItem(const ShownItem& item, int column, int row, const Colours& c) {
+void WriteItem(const ShownItem& item, int column, int row, const ItemColors& c) {
   SayAt(column, row, item.text);
   for (int at : item.hot) {
     PushColors();
@@ -236,7 +236,7 @@ void PopupMenu(std::string_view menu_string) {
   PushWindow(p.left, p.top, std::min(p.right + 2, pc::kColumns), std::min(p.bottom + 1, rows));
 
   PushColors();
-  const Colours c = PopupColours();
+  const ItemColors c = PopupColors();
   SetColors(c.text_fg, c.text_bg, c.bar_fg, c.bar_bg);
   const std::uint8_t style = p.frame ? Popup.PopupFrameStyle : Popup.PopupFrameStyle & 0xF0;
   ExplodeBox(p.left, p.top, p.right, p.bottom, style, p.title_row || p.frame ? title : "");

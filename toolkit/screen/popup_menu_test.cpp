@@ -58,7 +58,7 @@ TEST_F(PopupMenuTest, TheQuitMenuShowsThreeRowsAndSSelectsTheSecond) {
   EXPECT_EQ(pc::CursorShape(), 0x0607);
 }
 
-TEST_F(PopupMenuTest, ItemsAreWrittenInTheTextColoursWithTheHotKeysInTheirOwn) {
+TEST_F(PopupMenuTest, ItemsAreWrittenInTheTextColorsWithTheHotKeysInTheirOwn) {
   struct Case {
     std::uint8_t active, hot_fg, hot_bg;
     std::uint8_t hot_attr;
@@ -83,7 +83,7 @@ TEST_F(PopupMenuTest, ItemsAreWrittenInTheTextColoursWithTheHotKeysInTheirOwn) {
   }
 }
 
-TEST_F(PopupMenuTest, WithAllColoursZeroTheSayAndGetColoursServe) {
+TEST_F(PopupMenuTest, WithAllColorsZeroTheSayAndGetColorsServe) {
   SetColors(14, 1, 15, 0);
   SetPopupColors(0, 0, 0, 0);
   SetPopupPlacement(10, 3, 1, "");

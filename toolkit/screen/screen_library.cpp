@@ -220,7 +220,7 @@ int AdapterMaxLines() {
   }
 }
 
-bool HasBorderColour() {
+bool HasBorderColor() {
   const int adapter = DetectAdapter() >> 8;
   return adapter == kAdapterCga >> 8 || adapter == kAdapterVgaColor >> 8 ||
          adapter == kAdapterMcgaColor >> 8;
@@ -259,7 +259,7 @@ void DrawCells(const ScreenRecord& r) {
 }
 
 void FinishFullScreen(const ScreenRecord& r) {
-  const bool border = HasBorderColour();
+  const bool border = HasBorderColor();
   if (border) pc::SetBorder(r.border);
   if (r.kind == kScreen80x24) {
     const std::uint8_t attr =

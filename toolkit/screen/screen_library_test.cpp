@@ -523,7 +523,7 @@ TEST_F(ScreenLibraryTest, TheWantedLinesChooseTheTextMode) {
   }
 }
 
-TEST_F(ScreenLibraryTest, An80x24ScreenStartsOnRow2UnderABorderColouredRow) {
+TEST_F(ScreenLibraryTest, An80x24ScreenStartsOnRow2UnderABorderColoredRow) {
   sqz::Type4Fields f;
   f.kind = kScreen80x24;
   f.border = 12;

@@ -17,12 +17,12 @@ class VideoStateTest : public PcTest {
     InitVideoState();
   }
   void BootMonochrome() {
-    Boot({.colour = false});
+    Boot({.color = false});
     InitVideoState();
   }
 };
 
-TEST_F(VideoStateTest, ColourDisplay) {
+TEST_F(VideoStateTest, ColorDisplay) {
   EXPECT_EQ(DetectAdapter(), kAdapterVgaColor);
   EXPECT_TRUE(IsColorDisplay());
   EXPECT_EQ(VideoState.VideoBaseSegment, 0xB800);

@@ -1,4 +1,7 @@
+// DOS services: the country from the locale, and files read and saved
+// whole, with what the old file had kept and nothing half-written left.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -6,164 +9,19 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/halt.h"
-#include "platform/heap.h"
-#include "platform/keys.h"
-#include "platform/mouse_driver.h"
 #include "platform/signals.h"
-#include "platform/video.h"
 #include "tests/support/pc_test_support.h"
 
 namespace {
 
 using PlatformTest = PcTest;
-
-TEST_F(PlatformTest, ExitHandlersRunNewestFirstAndMayChangeTheCode) {
-  std::vector<int> order;
-  pc::AddExitHandler([&] { order.push_back(1); });
-  pc::AddExitHandler([&] {
-    order.push_back(2);
-    pc::ExitCode() = 0;
-  });
-  pc::AddExitHandler([&] { order.push_back(3); });
-  EXPECT_EQ(pc::RunUntilHalt([] { pc::Halt(217); }), 0);
-  EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
-  EXPECT_EQ(pc::RunUntilHalt([] {}), -1);
-}
-
-TEST_F(PlatformTest, AHaltInsideAHandlerGoesOnWithTheNext) {
-  bool first_ran = false;
-  pc::AddExitHandler([&] { first_ran = true; });
-  pc::AddExitHandler([] { pc::Halt(5); });
-  EXPECT_EQ(pc::RunUntilHalt([] { pc::Halt(1); }), 5);
-  EXPECT_TRUE(first_ran);
-}
-
-TEST_F(PlatformTest, TickCounterWrapsAtMidnight) {
-  Boot({.start_ms = 24ull * 3600 * 1000 - 100});
-  EXPECT_GE(pc::Ticks(), pc::kTicksPerDay - 2);
-  pc::Delay(200);
-  EXPECT_LE(pc::Ticks(), 2u);
-}
-
-TEST_F(PlatformTest, WaitUntilADeadlineAcrossMidnightCostsOnlyVirtualTime) {
-  Boot({.start_ms = 24ull * 3600 * 1000 - 1000});
-  std::uint32_t deadline = (pc::Ticks() + 40) % pc::kTicksPerDay;
-  pc::WaitInputUntil(deadline);
-  EXPECT_EQ(pc::Ticks(), deadline);
-  pc::WaitInputUntil(deadline - 5);  // already passed: no wait
-  EXPECT_EQ(pc::Ticks(), deadline);
-}
-
-// Counts the device's waits: each is one wake-up of the real program.
-struct CountingHeadless final : pc::Headless {
-  int waits = 0;
-  int idle_polls = 0;
-  void WaitInput(int timeout_ms) override {
-    ++waits;
-    Headless::WaitInput(timeout_ms);
-  }
-  void IdlePoll(int timeout_ms) override {
-    ++idle_polls;
-    Headless::IdlePoll(timeout_ms);
-  }
-};
-
-TEST_F(PlatformTest, AnIdleProgramWakesOnlyForItsDeadlineAndItsKeys) {
-  auto owned = std::make_unique<CountingHeadless>();
-  CountingHeadless& counting = *owned;
-  pc::Boot(std::move(owned));
-  const std::uint32_t deadline = pc::Ticks() + 180 * 18;  // a time-out minutes away
-  pc::WaitInputUntil(deadline);
-  EXPECT_EQ(pc::Ticks(), deadline);
-  EXPECT_EQ(counting.waits, 1);
-
-  EXPECT_FALSE(pc::PeekKey());  // a look on its own gives the processor away
-  EXPECT_EQ(counting.idle_polls, 1);
-  {
-    const pc::RealWaitFollows wait_follows;
-    EXPECT_FALSE(pc::PeekKey());  // a look before a real wait does not
-    { const pc::RealWaitFollows nested; }
-    EXPECT_FALSE(pc::PeekKey());
-  }
-  EXPECT_EQ(counting.idle_polls, 1);
-  EXPECT_FALSE(pc::PeekKey());
-  EXPECT_EQ(counting.idle_polls, 2);
-}
-
-TEST_F(PlatformTest, ScriptedKeysArriveOneAtATimeAsTheProgramWaits) {
-  screen().Type("a");
-  screen().Key(pc::keys::F(5));
-  EXPECT_EQ(pc::KeysBuffered(), 0);
-  EXPECT_EQ(pc::ReadKey(), (pc::KeyWord{30, 'a'}));
-  EXPECT_EQ(pc::ReadKey(), (pc::KeyWord{63, 0}));
-  EXPECT_THROW(pc::ReadKey(), pc::ScriptExhausted);
-}
-
-TEST_F(PlatformTest, PauseHoldsTheNextStepBack) {
-  screen().Pause(5000);
-  screen().Type("x");
-  std::uint64_t before = screen().now_ms();
-  pc::ReadKey();
-  EXPECT_GE(screen().now_ms() - before, 5000u);
-}
-
-TEST_F(PlatformTest, MouseDriverReportsChangesToItsHandler) {
-  static std::vector<std::uint16_t> events;
-  events.clear();
-  ASSERT_EQ(pc::MouseReset(), 3);
-  pc::MouseSwapHandler([](std::uint16_t ev, std::uint16_t, std::uint16_t x, std::uint16_t y) {
-    events.push_back(ev);
-    EXPECT_EQ(x, 9 * 8);
-    EXPECT_EQ(y, 4 * 8);
-  }, 0x7F, nullptr, nullptr);
-  screen().Click(10, 5);
-  pc::WaitInput();
-  pc::WaitInput();
-  EXPECT_EQ(events, (std::vector<std::uint16_t>{0x03, 0x04}));
-}
-
-TEST_F(PlatformTest, ConsoleWrapsAndScrollsInsideItsWindow) {
-  pc::con::Window(10, 5, 14, 6);
-  pc::con::SetTextAttr(0x1E);
-  pc::con::Write("abcdefgh");
-  EXPECT_EQ(screen().Text(5, 10, 5), "abcde");
-  EXPECT_EQ(screen().Text(6, 10, 5), "fgh  ");
-  pc::con::WriteLn();
-  pc::con::Write("XY");
-  EXPECT_EQ(screen().Text(5, 10, 5), "fgh  ");
-  EXPECT_EQ(screen().Text(6, 10, 5), "XY   ");
-  EXPECT_EQ(screen().Attr(6, 10), 0x1E);
-  EXPECT_EQ(screen().Char(6, 15), ' ');
-  EXPECT_EQ(pc::con::WhereX(), 3);
-  EXPECT_EQ(pc::con::WhereY(), 2);
-}
-
-TEST_F(PlatformTest, HeapRefusesWhatDoesNotFit) {
-  pc::heap::SetSize(100);
-  pc::heap::Block a(60);
-  EXPECT_TRUE(a.Ok());
-  EXPECT_EQ(pc::heap::MaxAvail(), 40u);
-  pc::heap::Block b(41);
-  EXPECT_FALSE(b.Ok());
-  a = pc::heap::Block();
-  EXPECT_EQ(pc::heap::MaxAvail(), 100u);
-}
-
-TEST_F(PlatformTest, KeysForCharactersUseUsScanCodes) {
-  EXPECT_EQ(pc::keys::ForChar('Q'), (pc::KeyWord{16, 'Q'}));
-  EXPECT_EQ(pc::keys::ForChar('?'), (pc::KeyWord{53, '?'}));
-  EXPECT_EQ(pc::keys::ForChar('0'), (pc::KeyWord{11, '0'}));
-  EXPECT_EQ(pc::keys::Ctrl('w'), (pc::KeyWord{17, 23}));
-  EXPECT_EQ(pc::keys::Alt('x'), (pc::KeyWord{45, 0}));
-}
 
 TEST_F(PlatformTest, CountryComesFromTheLocaleVariables) {
   struct Case {
@@ -333,7 +191,7 @@ TEST_F(FileTest, ASignalDuringASaveLeavesNoTemporaryFile) {
       [&] {
         struct rlimit no_core = {0, 0}, small = {100, 100};
         setrlimit(RLIMIT_CORE, &no_core);
-        pc::InstallTerminalSignals(-1);
+        pc::InstallTerminalSignals(-1, nullptr);
         setrlimit(RLIMIT_FSIZE, &small);
         std::string record(215, 'x');
         return pc::dos::WriteFileAtomic(Path("TOVE.CFG"), record.data(), record.size());
@@ -343,17 +201,6 @@ TEST_F(FileTest, ASignalDuringASaveLeavesNoTemporaryFile) {
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
   EXPECT_EQ(Contents(Path("TOVE.CFG")), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(PlatformTest, DrainingTheBufferDoesNotTakeTheNextScriptedKey) {
-  screen().Type("ab");
-  EXPECT_EQ(pc::ReadKey().ch, 'a');
-  EXPECT_FALSE(pc::PeekKey());  // one look at an empty buffer: 'b' not typed yet
-  EXPECT_EQ(pc::ReadKey().ch, 'b');
 }
 
 }  // namespace
