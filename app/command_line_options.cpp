@@ -30,7 +30,7 @@ constexpr std::string_view kUsage =
     "       tovecfg [--dir DIRECTORY] --set NAME=VALUE...\n"
     "       tovecfg --help | --version\n";
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kHelpText =
     "\n"
     "Edits TOVE.CFG and ZUB.CFG, the configuration files of the TOVE editor and\n"
     "its companion ZUB, on a full screen; or shows and changes their settings\n"
@@ -387,7 +387,7 @@ int RunCommandLineOptions(const std::vector<std::string>& parameters, std::strin
   try {
     Request request = Parse(parameters);
     if (request.action == Action::kHelp) {
-      out.append(kUsage).append(kHelp);
+      out.append(kUsage).append(kHelpText);
       return kOptionsDone;
     }
     if (request.action == Action::kVersion) {

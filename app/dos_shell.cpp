@@ -59,7 +59,7 @@ void BuildChildEnvironment(std::string_view assignment) {
     const char* entry = reinterpret_cast<const char*>(&current[at]);
     std::size_t length = std::strlen(entry);
     if (!std::string_view(entry, length).starts_with(kPromptName)) {
-      std::memcpy(out, entry, length);
+      std::memcpy(out, entry, length + 1);  // with its terminating zero
       out += length + 1;
     }
     at += length + 1;

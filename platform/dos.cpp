@@ -322,7 +322,7 @@ void UnsetEnv(std::string_view name) {
 
 std::vector<std::string> Environment() {
   std::vector<std::string> entries;
-  for (const auto& [key, value] : State().environment) entries.push_back(key + "=" + value);
+  for (const auto& [key, value] : State().environment) entries.push_back(std::string(key).append("=").append(value));
   return entries;
 }
 
@@ -391,7 +391,7 @@ int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes
   return WriteReplacement(target, &old, data, bytes);
 }
 
-void ResetDos(std::vector<std::string> environment) {
+void ResetDos(const std::vector<std::string>& environment) {
   if (State().start_dir_fd >= 0) ::close(State().start_dir_fd);
   State() = DosState{};
   for (const auto& entry : environment) {

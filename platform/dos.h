@@ -86,6 +86,6 @@ int CheckReadWrite(const std::string& path);
 // file standing under the name is refused (5).
 int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes);
 
-void ResetDos(std::vector<std::string> environment);
+void ResetDos(const std::vector<std::string>& environment);
 
 }  // namespace pc::dos

@@ -334,13 +334,7 @@ DecodedInput KeyDecoder::DecodeEscape(std::string_view bytes, bool at_end) {
 // Precondition: bytes begin with ESC '['.
 DecodedInput KeyDecoder::DecodeCsi(std::string_view bytes, bool at_end, std::uint8_t extra) {
   if (bytes.size() == 2) return at_end ? AltChar('[', 2) : NeedMore();
-  // The Linux console's F1-F5: ESC [ [ A..E.
-  if (bytes[2] == '[') {
-    if (bytes.size() == 3) return at_end ? Skip(3) : NeedMore();
-    char c = bytes[3];
-    if (c >= 'A' && c <= 'E') return Named(kF1Key + (c - 'A'), extra, 4);
-    return Skip(IsPrintableAscii(static_cast<std::uint8_t>(c)) ? 4 : 3);
-  }
+  if (bytes[2] == '[') return DecodeLinuxFunctionKey(bytes, at_end, extra);
   if (bytes[2] == 'M') return DecodeX10Mouse(bytes, at_end);
 
   std::size_t i = 2;
@@ -359,6 +353,20 @@ DecodedInput KeyDecoder::DecodeCsi(std::string_view bytes, bool at_end, std::uin
     if (final != 'M' && final != 'm') return Skip(consumed);
     return DecodeSgrMouse(body.substr(1), consumed, final == 'M');
   }
+  return DecodeCsiKey(body, final, consumed, extra);
+}
+
+// The Linux console's F1-F5: ESC [ [ A..E.
+DecodedInput KeyDecoder::DecodeLinuxFunctionKey(std::string_view bytes, bool at_end, std::uint8_t extra) {
+  if (bytes.size() == 3) return at_end ? Skip(3) : NeedMore();
+  char c = bytes[3];
+  if (c >= 'A' && c <= 'E') return Named(kF1Key + (c - 'A'), extra, 4);
+  return Skip(IsPrintableAscii(static_cast<std::uint8_t>(c)) ? 4 : 3);
+}
+
+// A key sequence ESC [ body final, `consumed` bytes long.
+DecodedInput KeyDecoder::DecodeCsiKey(std::string_view body, char final, std::size_t consumed,
+                                      std::uint8_t extra) const {
   std::optional<Params> params = ParseParams(body);
   if (!params) return Skip(consumed);
 

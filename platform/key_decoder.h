@@ -68,6 +68,8 @@ class KeyDecoder {
   DecodedInput DecodeEscape(std::string_view bytes, bool at_end);
   // `extra`: modifiers an ESC in front of the sequence adds (Alt).
   DecodedInput DecodeCsi(std::string_view bytes, bool at_end, std::uint8_t extra);
+  static DecodedInput DecodeLinuxFunctionKey(std::string_view bytes, bool at_end, std::uint8_t extra);
+  DecodedInput DecodeCsiKey(std::string_view body, char final, std::size_t consumed, std::uint8_t extra) const;
   DecodedInput DecodeSs3(std::string_view bytes, bool at_end, std::uint8_t extra);
   DecodedInput DecodeSgrMouse(std::string_view params, std::size_t consumed, bool press);
   DecodedInput DecodeX10Mouse(std::string_view bytes, bool at_end);

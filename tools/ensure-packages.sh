@@ -7,6 +7,8 @@ set -euo pipefail
 needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux groff-base dpkg-dev file)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 needed+=(clang libclang-rt-dev)
+# The checks .ci/run makes: clang-tidy, clang-format, shellcheck.
+needed+=(clang-tidy-14 clang-format-14 shellcheck)
 if [ $# -gt 0 ]; then needed=("$@"); fi
 missing=()
 for pkg in "${needed[@]}"; do

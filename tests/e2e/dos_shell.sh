@@ -35,6 +35,7 @@ start() {
   tm kill-server 2>/dev/null
   runs=$((runs + 1))
   socket="tovecfg-dos-$$-$runs"
+  # shellcheck disable=SC2086  # $extra is zero or more NAME=value words
   start_program "HOME=$work/home" "SHELL=$shell" "PROMPT='\$p\$g'" $extra
   expect "$shell: start-up message" "Important Message"
   key Enter
@@ -65,6 +66,7 @@ shell_session() {
   fi
   # zsh takes PROMPT for its own prompt, so only the others keep the assignment.
   if [[ ${shell##*/} != zsh ]]; then
+    # shellcheck disable=SC2016  # typed as it stands: the shell expands it
     line 'echo "P=$PROMPT"'
     expect "$shell: PROMPT in the environment" "P=$prompt_line\$_\$p\$g"
   else

@@ -30,6 +30,7 @@ main_screen() {
 for environment in "NO_COLOR=1" "NO_COLOR=yes TOVECFG_MONO=0" "NO_COLOR=" "TOVECFG_MONO=0"; do
   want=colour
   [[ $environment == NO_COLOR=?* ]] && want=none
+  # shellcheck disable=SC2086  # one or more NAME=value words
   if ! main_screen $environment; then
     fail "$environment: no main screen"
   elif has_colour; then

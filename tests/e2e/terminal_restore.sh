@@ -80,7 +80,7 @@ start() {
 }
 
 # The program works in the current directory: keep its files in the scratch one.
-cd "$work"
+cd "$work" || exit 1
 tm new-session -d -s e2e -x 100 -y 30 "env -i HOME=$HOME PATH=$PATH TERM=tmux-256color LANG=C.UTF-8 bash --norc --noprofile"
 sleep 0.3
 shell "stty -g > $work/before"

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154  # binary and socket are set by the script that sources this
 # Shared by the end-to-end scripts that drive the real program in tmux:
 # a private tmux server with a scratch directory (both removed on exit),
 # screen reading, waiting for texts, sending keys, and the count of

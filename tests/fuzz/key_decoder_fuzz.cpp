@@ -45,7 +45,9 @@ void Decode(pc::KeyDecoder decoder, std::string_view bytes, std::size_t split) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const pc::KeyDecoder::Options options{static_cast<pc::TerminalFlavour>(data[0] % 3), (data[0] & 4) == 0};
+  pc::KeyDecoder::Options options;
+  options.flavour = static_cast<pc::TerminalFlavour>(data[0] % 3);
+  options.utf8 = (data[0] & 4) == 0;
   const std::size_t split = data[1] % (size - 1);
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   const pc::KeyDecoder decoder(options);

@@ -1,6 +1,9 @@
 // The counted string of capacity N: a length byte and up to N characters
 // (code page 437), N + 1 bytes when stored. Assigning a longer value keeps
 // its first N characters.
+// Header-only and including nothing of ours: the config records, which sit
+// below the toolkit, store their texts in it too (tools/check-layers.sh keeps
+// it so).
 #pragma once
 
 #include <algorithm>

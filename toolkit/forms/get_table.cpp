@@ -62,17 +62,42 @@ void SetRange(GetRecord& field, std::string_view low, std::string_view high) {
   field.RangeHigh = high;
 }
 
+// The range an integer field of its width gets unless it is given one.
+void ApplyDefaultRange(GetRecord& field) {
+  switch (field.FieldType) {
+    case kByteField:
+      if (field.Width == 2) SetRange(field, "0", "99");
+      if (field.Width >= 3) SetRange(field, "0", "255");
+      break;
+    case kWordField:
+      if (field.Width >= 2 && field.Width <= 4) {
+        SetRange(field, "0", std::string(field.Width, '9'));
+      }
+      if (field.Width >= 5) SetRange(field, "0", "65535");
+      break;
+    case kIntegerField:
+      if (field.Width == 5) SetRange(field, "-9999", "32767");
+      if (field.Width >= 6) SetRange(field, "-32768", "32767");
+      break;
+    case kShortIntField:
+      if (field.Width == 3) SetRange(field, "-99", "127");
+      if (field.Width >= 4) SetRange(field, "-128", "127");
+      break;
+    case kLongIntField:
+      if (field.Width == 10) SetRange(field, "-999999999", "2147483647");
+      if (field.Width >= 11) SetRange(field, "-2147483648", "2147483647");
+      break;
+    default:
+      break;
+  }
+}
+
 // Width and default range by the field type.
 void ApplyTypeRules(GetRecord& field, std::uint8_t width) {
   switch (field.FieldType) {
     case kLogicalField:
     case kCharField:
       field.Width = 1;
-      break;
-    case kByteField:
-      field.Width = width == 0 ? 3 : width;
-      if (field.Width == 2) SetRange(field, "0", "99");
-      if (field.Width >= 3) SetRange(field, "0", "255");
       break;
     case kDateField:
       field.Width = 8;
@@ -90,31 +115,23 @@ void ApplyTypeRules(GetRecord& field, std::uint8_t width) {
       field.Width = width != 0 ? width
                                : static_cast<std::uint8_t>(field.VarPtr.StringLength());
       break;
+    case kByteField:
+    case kShortIntField:
+      field.Width = width == 0 ? 3 : width;
+      break;
     case kWordField:
       field.Width = width == 0 ? 5 : width;
-      if (field.Width >= 2 && field.Width <= 4) {
-        SetRange(field, "0", std::string(field.Width, '9'));
-      }
-      if (field.Width >= 5) SetRange(field, "0", "65535");
       break;
     case kIntegerField:
       field.Width = width == 0 ? 6 : width;
-      if (field.Width == 5) SetRange(field, "-9999", "32767");
-      if (field.Width >= 6) SetRange(field, "-32768", "32767");
-      break;
-    case kShortIntField:
-      field.Width = width == 0 ? 3 : width;
-      if (field.Width == 3) SetRange(field, "-99", "127");
-      if (field.Width >= 4) SetRange(field, "-128", "127");
       break;
     case kLongIntField:
       field.Width = width == 0 ? 11 : width;
-      if (field.Width == 10) SetRange(field, "-999999999", "2147483647");
-      if (field.Width >= 11) SetRange(field, "-2147483648", "2147483647");
       break;
     default:
       break;
   }
+  ApplyDefaultRange(field);
 }
 
 // Bounds that an integer variable can hold, with the texts that replace

@@ -75,7 +75,7 @@ char TemplateCharAt(const GetRecord& field, int index) {
   if (!field.HasPicture() || IsChoiceField(field) || index < 0) return 0;
   const std::string_view text = field.Picture.view();
   return static_cast<std::size_t>(index) < text.size() ? text[static_cast<std::size_t>(index)]
-                                                       : 0;
+                                                       : '\0';
 }
 
 bool IsFunctionLetter(char upper) {

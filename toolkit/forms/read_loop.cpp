@@ -428,7 +428,7 @@ Next FieldEditor::Act(int code, bool extended, std::uint8_t ch) {
       exit_save_ = true;
       leave_ = true;
       c_.current = c_.count + 1;
-      Reads.ReadResult = code == kCtrlW ? 0 : code == kCtrlN ? -1 : -2;
+      Reads.ReadResult = static_cast<std::int8_t>(code == kCtrlW ? 0 : code == kCtrlN ? -1 : -2);
       break;
     case kCtrlQ:
       c_.current = c_.count + 1;

@@ -226,6 +226,27 @@ void WaitForInput(const Deadline& deadline, std::optional<std::uint32_t> next_st
     pc::WaitInput();
 }
 
+// The button whose hot key the character is, in any case; none when no button has it.
+const Button* ButtonWithHotKey(const ButtonRow& row, std::uint8_t ch) {
+  const auto hit = std::find_if(row.buttons.begin(), row.buttons.end(), [&](const Button& b) {
+    return static_cast<std::uint8_t>(b.hot_key) == Upcase(ch);
+  });
+  return hit != row.buttons.end() ? &*hit : nullptr;
+}
+
+// The selection after a key that moves it among `count` buttons; none for another key.
+std::optional<int> MovedSelection(const InputEvent& event, int selected, int count) {
+  const bool extended = event.Char == 0;
+  if ((!extended && (event.Char == kTab || event.Char == kSpace)) ||
+      (extended && event.Code == kScanRight)) {
+    return (selected + 1) % count;
+  }
+  if (extended && (event.Code == kScanLeft || event.Code == kScanShiftTab)) {
+    return (selected + count - 1) % count;
+  }
+  return std::nullopt;
+}
+
 std::uint8_t ButtonLoop(ButtonRow& row, const Deadline& deadline) {
   const int count = static_cast<int>(row.buttons.size());
   int selected = 0;
@@ -260,17 +281,10 @@ std::uint8_t ButtonLoop(ButtonRow& row, const Deadline& deadline) {
       result = static_cast<std::uint8_t>(row.buttons[selected].hot_key);
       break;
     }
-    const bool extended = event.Char == 0;
-    if ((!extended && (event.Char == kTab || event.Char == kSpace)) ||
-        (extended && event.Code == kScanRight)) {
-      select((selected + 1) % count);
-    } else if (extended && (event.Code == kScanLeft || event.Code == kScanShiftTab)) {
-      select((selected + count - 1) % count);
-    } else if (!extended) {
-      const auto hit = std::find_if(row.buttons.begin(), row.buttons.end(), [&](const Button& b) {
-        return static_cast<std::uint8_t>(b.hot_key) == Upcase(event.Char);
-      });
-      if (hit != row.buttons.end()) {
+    if (const std::optional<int> moved = MovedSelection(event, selected, count)) {
+      select(*moved);
+    } else if (event.Char != 0) {
+      if (const Button* hit = ButtonWithHotKey(row, event.Char)) {
         result = static_cast<std::uint8_t>(hit->hot_key);
         break;
       }

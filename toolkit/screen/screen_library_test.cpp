@@ -216,7 +216,7 @@ TEST_P(EveryScreen, SwitchesA50LineDisplayBackTo25) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, EveryScreen, ::testing::ValuesIn(kScreens),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 
 // --- names
@@ -410,8 +410,8 @@ TEST_F(ScreenLibraryTest, MalformedRecordsAreRefusedUndrawn) {
   const std::string_view unknown = "Unknown Screen Type in SQZ file.";
   const std::uint16_t a = 0x1E41;
   const Bytes good = sqz::MakeType4Record(WindowFields(3, 5, 2, 4), RowStream({{a, a, a, a}, {a, a, a, a}}));
-  const std::size_t stream_at = kRecordAt + sqz::kType4HeaderBytes;
-  const auto set_stream = [stream_at](Bytes& image, const Bytes& stream) {
+  constexpr std::size_t stream_at = kRecordAt + sqz::kType4HeaderBytes;
+  const auto set_stream = [](Bytes& image, const Bytes& stream) {
     image.resize(stream_at);
     image.insert(image.end(), stream.begin(), stream.end());
     sqz::Put16(&image[kRecordAt + sqz::kStreamSizeAt], static_cast<std::uint32_t>(stream.size()));

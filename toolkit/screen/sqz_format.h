@@ -107,7 +107,7 @@ inline std::uint16_t Cell(std::uint8_t ch, std::uint8_t attr) {
   return static_cast<std::uint16_t>(ch | attr << 8);
 }
 inline bool StandsAlone(std::uint16_t cell) {
-  const std::uint8_t attr = cell >> 8;
+  const auto attr = static_cast<std::uint8_t>(cell >> 8);
   return attr != kLiteralRun && attr != kRepeatRun;
 }
 

@@ -33,7 +33,7 @@ std::uint16_t DetectAdapter() {
     case 0x0C: return kAdapterMcgaColor;
     case 0x0B: return kAdapterMcgaMono;
     case 0x07: return kAdapterVgaMono;
-    case 0x08: return kAdapterVgaColor;
+    case 0x08:  // VGA with a colour display
     default: return kAdapterVgaColor;
   }
 }
