@@ -68,7 +68,7 @@ nothing_left() {
   if [[ ! -e $swap_file && -z $(ls -A "$work/tmp") ]]; then
     pass "$what: no swap file, no hook directory"
   else
-    fail "$what: left $(ls -A "$work" "$work/tmp" | tr '\n' ' ')"
+    fail "$what: left $(find "$work" -mindepth 1 -printf '%P ')"
   fi
 }
 
@@ -102,6 +102,8 @@ for shell in /bin/bash /bin/sh; do
   # The terminal closes. Also with hang-ups ignored from the start (the
   # shell inherits that): no signal then comes, and the program, once the
   # shell has ended at its dead terminal, ends at it too.
+  # The words are for the command line tmux runs, quotes and all.
+  # shellcheck disable=SC2089,SC2090
   for ignoring in "" "bash --norc --noprofile -c 'trap \"\" HUP; exec \"\$0\"'"; do
     what="$shell, terminal closed${ignoring:+, SIGHUP ignored}"
     if start_shell "$shell" ${ignoring:+"$ignoring"}; then
