@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -240,7 +239,7 @@ auto ReadFound() {
   return F::Load(bytes);
 }
 
-int Show(const Request& request, std::ostream& out, std::ostream& err) {
+int Show(const Request& request, std::string& out, std::string& err) {
   std::optional<SettingName> one;
   if (!request.operands.empty()) one = NamedSetting(request.operands.front());
   int status = kOptionsDone;
@@ -251,11 +250,11 @@ int Show(const Request& request, std::ostream& out, std::ostream& err) {
       auto record = ReadFound<F>();
       ForEachSetting<F>([&](std::string_view name, auto field, auto) {
         if (one && name != one->name) return;
-        if (!one) out << name << '=';
-        out << Shown(record.*field) << '\n';
+        if (!one) out.append(name).append("=");
+        out.append(Shown(record.*field)).append("\n");
       });
     } catch (const FileFailure& failure) {
-      err << "tovecfg: " << failure.message << '\n';
+      err.append("tovecfg: ").append(failure.message).append("\n");
       status = kOptionsFileFailed;
     }
   });
@@ -358,7 +357,7 @@ void SetInFile(const std::vector<Assignment>& assignments) {
   F::Write();
 }
 
-int Set(const Request& request, std::ostream& err) {
+int Set(const Request& request, std::string& err) {
   std::vector<Assignment> assignments;
   for (const std::string& argument : request.operands) assignments.push_back(CheckedAssignment(argument));
   int status = kOptionsDone;
@@ -369,7 +368,7 @@ int Set(const Request& request, std::ostream& err) {
     if (!named || status != kOptionsDone) return;
     int code = pc::RunUntilHalt([&] { SetInFile<F>(assignments); });
     if (code >= 0) {
-      err << "tovecfg: " << Config.ConfigPath.full() << ": " << Reason(code) << '\n';
+      err.append("tovecfg: ").append(Config.ConfigPath.full()).append(": ").append(Reason(code)).append("\n");
       status = kOptionsFileFailed;
     }
   });
@@ -384,26 +383,26 @@ bool WantsCommandLineOptions(const std::vector<std::string>& parameters) {
   return IsOption(first) && !pc::dos::IsDirectory(first);
 }
 
-int RunCommandLineOptions(const std::vector<std::string>& parameters, std::ostream& out, std::ostream& err) {
+int RunCommandLineOptions(const std::vector<std::string>& parameters, std::string& out, std::string& err) {
   try {
     Request request = Parse(parameters);
     if (request.action == Action::kHelp) {
-      out << kUsage << kHelpText;
+      out.append(kUsage).append(kHelpText);
       return kOptionsDone;
     }
     if (request.action == Action::kVersion) {
-      out << "TOVECFG " << kProgramVersion << '\n';
+      out.append("TOVECFG ").append(kProgramVersion).append("\n");
       return kOptionsDone;
     }
     if (request.directory && !pc::dos::ChangeDirectory(*request.directory)) {
-      err << "tovecfg: " << *request.directory << ": " << Reason(3) << '\n';
+      err.append("tovecfg: ").append(*request.directory).append(": ").append(Reason(3)).append("\n");
       return kOptionsFileFailed;
     }
     InitConfigFiles();
     Config.ShowNotices = false;
     return request.action == Action::kShow ? Show(request, out, err) : Set(request, err);
   } catch (const BadUsage& bad) {
-    err << "tovecfg: " << bad.message << '\n' << kUsage;
+    err.append("tovecfg: ").append(bad.message).append("\n").append(kUsage);
     return kOptionsBadUsage;
   }
 }

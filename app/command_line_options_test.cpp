@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,9 +54,9 @@ namespace keys = pc::keys;
 class CommandLineOptionsTest : public ProgramTest {
  protected:
   Outcome Options(const std::vector<std::string>& parameters) {
-    std::ostringstream out, err;
+    std::string out, err;
     int code = RunCommandLineOptions(parameters, out, err);
-    return {code, out.str(), err.str()};
+    return {code, out, err};
   }
   void WriteDefaults() {
     WriteBytes(At("TOVE.CFG"), EditorBytes("T"));

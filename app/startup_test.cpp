@@ -332,7 +332,7 @@ TEST_F(StartupTest, WaitKeyAndDrainWaitsThenEmptiesTheBuffer) {
   device().Key(pc::keys::ForChar('x'));
   std::uint64_t start_ms = device().now_ms();
   WaitKeyAndDrain();
-  EXPECT_GE(device().now_ms() - start_ms, 5000u);
+  EXPECT_EQ(device().now_ms() - start_ms, 5000u);  // no pause of its own before or after the key
   EXPECT_EQ(pc::KeysBuffered(), 0);
   for (char ch : std::string("abc")) device().TypeAhead(pc::keys::ForChar(static_cast<std::uint8_t>(ch)));
   WaitKeyAndDrain();

@@ -271,13 +271,13 @@ std::string FullPath(const std::string& name) {
   return full;
 }
 
-std::vector<std::string> ListDirectory(const std::string& dir) {
+std::vector<std::string> ListDirectory(const std::string& dir, const std::function<bool(std::string_view)>& keep) {
   std::vector<std::string> names;
   DIR* d = ::opendir(dir.c_str());
   if (!d) return names;
   while (dirent* entry = ::readdir(d)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && (!keep || keep(name))) names.emplace_back(name);
   }
   ::closedir(d);
   return names;

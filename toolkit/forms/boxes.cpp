@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <string>
 
 #include "platform/bios.h"
@@ -118,7 +117,7 @@ void ExplodeBox(int left, int top, int right, int bottom, std::uint8_t style,
     const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
     const double sx = (right - left) / 20.0, sy = (bottom - top) / 20.0;
     double l = cx - sx, r = cx + sx, t = cy - sy, b = cy + sy;
-    auto whole = [](double v) { return static_cast<int>(std::trunc(v)); };
+    auto whole = [](double v) { return static_cast<int>(v); };  // truncates, as trunc would
     while (!(whole(l) <= left && whole(r) >= right && whole(t) <= top && whole(b) >= bottom)) {
       if (whole(l) < left) l = left;
       if (whole(r) > right) r = right;

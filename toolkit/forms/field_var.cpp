@@ -5,11 +5,12 @@
 
 namespace {
 
-// Truncated towards zero and kept inside [low, high]; NaN counts as 0.
+// Truncated towards zero (the conversion does that) and kept inside
+// [low, high]; NaN counts as 0.
 template <typename T>
 T ClampTo(double value, double low, double high) {
   if (std::isnan(value)) return T{0};
-  return static_cast<T>(std::trunc(std::clamp(value, low, high)));
+  return static_cast<T>(std::clamp(value, low, high));
 }
 
 }  // namespace
