@@ -102,8 +102,7 @@ Request Parse(const std::vector<std::string>& parameters) {
   }
   const std::size_t count = request.operands.size();
   switch (request.action) {
-    case Action::kNone:
-      throw BadUsage{"--dir needs --show or --set"};
+    case Action::kNone: throw BadUsage{"--dir needs --show or --set"};
     case Action::kHelp:
     case Action::kVersion:
       if (count > 0 || request.directory) throw BadUsage{"--help and --version take nothing more"};
@@ -131,8 +130,12 @@ struct EditorFile {
   static constexpr File kFile = File::kEditor;
   static constexpr std::string_view kName = kEditorConfigName;
   template <typename Visit>
-  static void Fields(Visit&& visit) { EditorFields(visit); }
-  static EditorConfig Load(std::span<const std::uint8_t, kEditorConfigBytes> bytes) { return LoadEditorConfig(bytes); }
+  static void Fields(Visit&& visit) {
+    EditorFields(visit);
+  }
+  static EditorConfig Load(std::span<const std::uint8_t, kEditorConfigBytes> bytes) {
+    return LoadEditorConfig(bytes);
+  }
   static std::array<std::uint8_t, kEditorConfigBytes> NoBytes() { return {}; }
   static EditorSettingsData& Settings() { return Config.EditorSettings; }
   static void Read() { ReadEditorConfig(); }
@@ -143,7 +146,9 @@ struct CommandFile {
   static constexpr File kFile = File::kCommand;
   static constexpr std::string_view kName = kCommandConfigName;
   template <typename Visit>
-  static void Fields(Visit&& visit) { CommandFields(visit); }
+  static void Fields(Visit&& visit) {
+    CommandFields(visit);
+  }
   static CommandConfig Load(std::span<const std::uint8_t, kCommandConfigBytes> bytes) {
     return LoadCommandConfig(bytes);
   }
@@ -279,7 +284,8 @@ std::string Checked(std::string_view name, std::string_view value) {
     int number = 0;
     const char* end = value.data() + value.size();
     auto [stop, error] = std::from_chars(value.data(), end, number);
-    if (value.empty() || error != std::errc() || stop != end || number < kMinMaxLines || number > kMaxMaxLines) {
+    if (value.empty() || error != std::errc() || stop != end || number < kMinMaxLines ||
+        number > kMaxMaxLines) {
       throw refuse("not a whole number from 1 to 16000");
     }
     return std::to_string(number);
@@ -291,7 +297,8 @@ std::string Checked(std::string_view name, std::string_view value) {
     if (name == "EditorCommand") throw refuse("built from the six options, not set");
     auto cp437 = pc::LocaleToCp437(value);
     if (!cp437) throw refuse("holds a character the PC's code page lacks");
-    if (cp437->size() > T::kCapacity) throw refuse("longer than " + std::to_string(T::kCapacity) + " characters");
+    if (cp437->size() > T::kCapacity)
+      throw refuse("longer than " + std::to_string(T::kCapacity) + " characters");
     if (name == "SpellChecker") std::transform(cp437->begin(), cp437->end(), cp437->begin(), ToolkitUpcase);
     // A form's field is as wide as the file's, and the READ stores what it
     // edited blank-padded to that width; where the settings hold less (the

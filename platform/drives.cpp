@@ -44,8 +44,7 @@ bool NetworkFileSystem(long type) {
     case 0x00C36400:  // Ceph
     case 0x564C:      // NCP
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -55,8 +55,7 @@ Page* Backing(const Mapping& m) {
 }
 
 void WriteBack(int physical) {
-  if (Page* page = Backing(State().mapping[static_cast<std::size_t>(physical)]))
-    *page = FramePage(physical);
+  if (Page* page = Backing(State().mapping[static_cast<std::size_t>(physical)])) *page = FramePage(physical);
 }
 
 void Show(int physical, const Mapping& m) {

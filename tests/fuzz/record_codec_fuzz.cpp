@@ -46,8 +46,9 @@ void CheckCanonical(Fields fields, std::span<const std::uint8_t> in, std::span<c
       Check(out[at] == length, "a length byte not cut to its field");
       Check(std::equal(in.begin() + at + 1, in.begin() + at + 1 + length, out.begin() + at + 1),
             "a string's characters changed");
-      Check(std::all_of(out.begin() + at + 1 + length, out.begin() + at + 1 + n, [](auto b) { return b == 0; }),
-            "no zeros after a string's characters");
+      Check(
+          std::all_of(out.begin() + at + 1 + length, out.begin() + at + 1 + n, [](auto b) { return b == 0; }),
+          "no zeros after a string's characters");
       at += n + 1;
     }
   });
@@ -69,7 +70,9 @@ std::size_t CapacityOf(const T&) {
 template <typename Fields, typename Settings>
 bool SameSettings(Fields fields, const Settings& a, const Settings& b) {
   bool same = true;
-  fields([&](std::string_view, auto, auto... setting) { ((same = same && Value(a.*setting) == Value(b.*setting)), ...); });
+  fields([&](std::string_view, auto, auto... setting) {
+    ((same = same && Value(a.*setting) == Value(b.*setting)), ...);
+  });
   return same;
 }
 
@@ -83,9 +86,10 @@ bool SettingsCutFrom(Fields fields, const Record& record, const Settings& settin
   return cut;
 }
 
-template <std::size_t Bytes, typename Fields, typename Load, typename Store, typename SettingsOf, typename ConfigOf>
-void Exercise(std::span<const std::uint8_t> data, Fields fields, Load load, Store store, SettingsOf settings_of,
-              ConfigOf config_of) {
+template <std::size_t Bytes, typename Fields, typename Load, typename Store, typename SettingsOf,
+          typename ConfigOf>
+void Exercise(std::span<const std::uint8_t> data, Fields fields, Load load, Store store,
+              SettingsOf settings_of, ConfigOf config_of) {
   std::array<std::uint8_t, Bytes> in{};
   const std::size_t taken = std::min(data.size(), Bytes);
   std::copy_n(data.begin(), taken, in.begin());
@@ -103,7 +107,8 @@ void Exercise(std::span<const std::uint8_t> data, Fields fields, Load load, Stor
     (void)BuildEditorCommand(settings);  // any options, not only Yes and No
   }
   const auto saved = config_of(settings, file_name);
-  Check(saved.FileName.view() == file_name.substr(0, saved.FileName.capacity()), "the file name not cut to its field");
+  Check(saved.FileName.view() == file_name.substr(0, saved.FileName.capacity()),
+        "the file name not cut to its field");
   const auto read_back = load(std::span<const std::uint8_t, Bytes>(store(saved)));
   Check(SameSettings(fields, settings, settings_of(read_back)), "a setting lost in a save and a read back");
   Check(read_back.Header.view() == saved.Header.view() && read_back.FileName.view() == saved.FileName.view(),
@@ -116,18 +121,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::span<const std::uint8_t> rest(data + 1, size - 1);
   if (data[0] % 2 == 0) {
-    Exercise<kEditorConfigBytes>(rest, [](auto&& visit) { EditorFields(visit); }, LoadEditorConfig,
-                                 StoreEditorConfig, EditorSettingsOf, EditorConfigOf);
-    const auto settings = EditorSettingsOf(LoadEditorConfig(std::span<const std::uint8_t, kEditorConfigBytes>(
-        [&] {
+    Exercise<kEditorConfigBytes>(
+        rest, [](auto&& visit) { EditorFields(visit); }, LoadEditorConfig, StoreEditorConfig,
+        EditorSettingsOf, EditorConfigOf);
+    const auto settings =
+        EditorSettingsOf(LoadEditorConfig(std::span<const std::uint8_t, kEditorConfigBytes>([&] {
           std::array<std::uint8_t, kEditorConfigBytes> in{};
           std::copy_n(rest.begin(), std::min(rest.size(), in.size()), in.begin());
           return in;
         }())));
     Check(BuildEditorCommand(settings).size() <= 55, "the switches overflow their field");
   } else {
-    Exercise<kCommandConfigBytes>(rest, [](auto&& visit) { CommandFields(visit); }, LoadCommandConfig,
-                                  StoreCommandConfig, CommandSettingsOf, CommandConfigOf);
+    Exercise<kCommandConfigBytes>(
+        rest, [](auto&& visit) { CommandFields(visit); }, LoadCommandConfig, StoreCommandConfig,
+        CommandSettingsOf, CommandConfigOf);
   }
   return 0;
 }
