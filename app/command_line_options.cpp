@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -103,8 +102,7 @@ Request Parse(const std::vector<std::string>& parameters) {
   }
   const std::size_t count = request.operands.size();
   switch (request.action) {
-    case Action::kNone:
-      throw BadUsage{"--dir needs --show or --set"};
+    case Action::kNone: throw BadUsage{"--dir needs --show or --set"};
     case Action::kHelp:
     case Action::kVersion:
       if (count > 0 || request.directory) throw BadUsage{"--help and --version take nothing more"};
@@ -132,8 +130,12 @@ struct EditorFile {
   static constexpr File kFile = File::kEditor;
   static constexpr std::string_view kName = kEditorConfigName;
   template <typename Visit>
-  static void Fields(Visit&& visit) { EditorFields(visit); }
-  static EditorConfig Load(std::span<const std::uint8_t, kEditorConfigBytes> bytes) { return LoadEditorConfig(bytes); }
+  static void Fields(Visit&& visit) {
+    EditorFields(visit);
+  }
+  static EditorConfig Load(std::span<const std::uint8_t, kEditorConfigBytes> bytes) {
+    return LoadEditorConfig(bytes);
+  }
   static std::array<std::uint8_t, kEditorConfigBytes> NoBytes() { return {}; }
   static EditorSettingsData& Settings() { return Config.EditorSettings; }
   static void Read() { ReadEditorConfig(); }
@@ -144,7 +146,9 @@ struct CommandFile {
   static constexpr File kFile = File::kCommand;
   static constexpr std::string_view kName = kCommandConfigName;
   template <typename Visit>
-  static void Fields(Visit&& visit) { CommandFields(visit); }
+  static void Fields(Visit&& visit) {
+    CommandFields(visit);
+  }
   static CommandConfig Load(std::span<const std::uint8_t, kCommandConfigBytes> bytes) {
     return LoadCommandConfig(bytes);
   }
@@ -240,7 +244,7 @@ auto ReadFound() {
   return F::Load(bytes);
 }
 
-int Show(const Request& request, std::ostream& out, std::ostream& err) {
+int Show(const Request& request, std::string& out, std::string& err) {
   std::optional<SettingName> one;
   if (!request.operands.empty()) one = NamedSetting(request.operands.front());
   int status = kOptionsDone;
@@ -251,11 +255,11 @@ int Show(const Request& request, std::ostream& out, std::ostream& err) {
       auto record = ReadFound<F>();
       ForEachSetting<F>([&](std::string_view name, auto field, auto) {
         if (one && name != one->name) return;
-        if (!one) out << name << '=';
-        out << Shown(record.*field) << '\n';
+        if (!one) out.append(name).append("=");
+        out.append(Shown(record.*field)).append("\n");
       });
     } catch (const FileFailure& failure) {
-      err << "tovecfg: " << failure.message << '\n';
+      err.append("tovecfg: ").append(failure.message).append("\n");
       status = kOptionsFileFailed;
     }
   });
@@ -280,7 +284,8 @@ std::string Checked(std::string_view name, std::string_view value) {
     int number = 0;
     const char* end = value.data() + value.size();
     auto [stop, error] = std::from_chars(value.data(), end, number);
-    if (value.empty() || error != std::errc() || stop != end || number < kMinMaxLines || number > kMaxMaxLines) {
+    if (value.empty() || error != std::errc() || stop != end || number < kMinMaxLines ||
+        number > kMaxMaxLines) {
       throw refuse("not a whole number from 1 to 16000");
     }
     return std::to_string(number);
@@ -292,7 +297,8 @@ std::string Checked(std::string_view name, std::string_view value) {
     if (name == "EditorCommand") throw refuse("built from the six options, not set");
     auto cp437 = pc::LocaleToCp437(value);
     if (!cp437) throw refuse("holds a character the PC's code page lacks");
-    if (cp437->size() > T::kCapacity) throw refuse("longer than " + std::to_string(T::kCapacity) + " characters");
+    if (cp437->size() > T::kCapacity)
+      throw refuse("longer than " + std::to_string(T::kCapacity) + " characters");
     if (name == "SpellChecker") std::transform(cp437->begin(), cp437->end(), cp437->begin(), ToolkitUpcase);
     // A form's field is as wide as the file's, and the READ stores what it
     // edited blank-padded to that width; where the settings hold less (the
@@ -358,7 +364,7 @@ void SetInFile(const std::vector<Assignment>& assignments) {
   F::Write();
 }
 
-int Set(const Request& request, std::ostream& err) {
+int Set(const Request& request, std::string& err) {
   std::vector<Assignment> assignments;
   for (const std::string& argument : request.operands) assignments.push_back(CheckedAssignment(argument));
   int status = kOptionsDone;
@@ -369,7 +375,7 @@ int Set(const Request& request, std::ostream& err) {
     if (!named || status != kOptionsDone) return;
     int code = pc::RunUntilHalt([&] { SetInFile<F>(assignments); });
     if (code >= 0) {
-      err << "tovecfg: " << Config.ConfigPath.full() << ": " << Reason(code) << '\n';
+      err.append("tovecfg: ").append(Config.ConfigPath.full()).append(": ").append(Reason(code)).append("\n");
       status = kOptionsFileFailed;
     }
   });
@@ -384,26 +390,26 @@ bool WantsCommandLineOptions(const std::vector<std::string>& parameters) {
   return IsOption(first) && !pc::dos::IsDirectory(first);
 }
 
-int RunCommandLineOptions(const std::vector<std::string>& parameters, std::ostream& out, std::ostream& err) {
+int RunCommandLineOptions(const std::vector<std::string>& parameters, std::string& out, std::string& err) {
   try {
     Request request = Parse(parameters);
     if (request.action == Action::kHelp) {
-      out << kUsage << kHelpText;
+      out.append(kUsage).append(kHelpText);
       return kOptionsDone;
     }
     if (request.action == Action::kVersion) {
-      out << "TOVECFG " << kProgramVersion << '\n';
+      out.append("TOVECFG ").append(kProgramVersion).append("\n");
       return kOptionsDone;
     }
     if (request.directory && !pc::dos::ChangeDirectory(*request.directory)) {
-      err << "tovecfg: " << *request.directory << ": " << Reason(3) << '\n';
+      err.append("tovecfg: ").append(*request.directory).append(": ").append(Reason(3)).append("\n");
       return kOptionsFileFailed;
     }
     InitConfigFiles();
     Config.ShowNotices = false;
     return request.action == Action::kShow ? Show(request, out, err) : Set(request, err);
   } catch (const BadUsage& bad) {
-    err << "tovecfg: " << bad.message << '\n' << kUsage;
+    err.append("tovecfg: ").append(bad.message).append("\n").append(kUsage);
     return kOptionsBadUsage;
   }
 }

@@ -6,7 +6,6 @@
 // here. Anything else, an unknown option too, goes to the interactive program.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,6 @@ constexpr int kOptionsBadUsage = 2;    // a bad option, name or value
 // True when the parameters (without the program name) ask for an option.
 bool WantsCommandLineOptions(const std::vector<std::string>& parameters);
 
-// Runs the options on a booted PC, which needs no screen; writes what was
+// Runs the options on a booted PC, which needs no screen; appends what was
 // asked for to `out` and every complaint to `err`; returns the exit code.
-int RunCommandLineOptions(const std::vector<std::string>& parameters, std::ostream& out, std::ostream& err);
+int RunCommandLineOptions(const std::vector<std::string>& parameters, std::string& out, std::string& err);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,16 +54,17 @@ namespace keys = pc::keys;
 class CommandLineOptionsTest : public ProgramTest {
  protected:
   Outcome Options(const std::vector<std::string>& parameters) {
-    std::ostringstream out, err;
+    std::string out, err;
     int code = RunCommandLineOptions(parameters, out, err);
-    return {code, out.str(), err.str()};
+    return {code, out, err};
   }
   void WriteDefaults() {
     WriteBytes(At("TOVE.CFG"), EditorBytes("T"));
     WriteBytes(At("ZUB.CFG"), CommandBytes("Z"));
   }
   std::size_t Entries() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(scratch_.root()), fs::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(scratch_.root()), fs::directory_iterator()));
   }
 };
 
@@ -100,8 +100,8 @@ TEST_F(CommandLineOptionsTest, ADirectoryNamedLikeAnOptionIsEntered) {
 TEST_F(CommandLineOptionsTest, HelpAndVersionNeedNothingAndTouchNothing) {
   Outcome help = Options({"--help"});
   EXPECT_EQ(help.code, 0);
-  for (const char* text : {"Usage: tovecfg", "--show [NAME]", "--set NAME=VALUE", "--dir DIRECTORY", "TOVE.CFG",
-                           "ZUB.CFG", "PATH", "NO_COLOR", "TOVECFG_MONO", "Exit status"}) {
+  for (const char* text : {"Usage: tovecfg", "--show [NAME]", "--set NAME=VALUE", "--dir DIRECTORY",
+                           "TOVE.CFG", "ZUB.CFG", "PATH", "NO_COLOR", "TOVECFG_MONO", "Exit status"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   Outcome version = Options({"--version"});
@@ -113,8 +113,14 @@ TEST_F(CommandLineOptionsTest, HelpAndVersionNeedNothingAndTouchNothing) {
 
 TEST_F(CommandLineOptionsTest, BadUsageIsExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--help", "more"}, {"--dir"}, {"--dir", "."}, {"--dir", ".", "--dir", ".", "--show"},
-      {"--show", "MaxLines", "WordWrap"}, {"--set"}, {"--show", "--frob"}, {"--show", "Header"},
+      {"--help", "more"},
+      {"--dir"},
+      {"--dir", "."},
+      {"--dir", ".", "--dir", ".", "--show"},
+      {"--show", "MaxLines", "WordWrap"},
+      {"--set"},
+      {"--show", "--frob"},
+      {"--show", "Header"},
   };
   for (const auto& parameters : cases) {
     SCOPED_TRACE(parameters.back());
@@ -207,8 +213,10 @@ TEST_F(CommandLineOptionsTest, SetFollowsTheFormsRules) {
   EXPECT_EQ(Options({"--show", "SpellChecker"}).out, "/USR/BIN/ISPELL" + std::string(25, ' ') + "\n");
   EXPECT_EQ(Options({"--show", "MaxLines"}).out, "7\n");
 
-  ASSERT_EQ(Options({"--set", "CreateBackups=NO", "StatusBar=no", "RestoreScreen=yes", "MenuItem1=[E]dit 13 char"}).code,
-            0);
+  ASSERT_EQ(
+      Options({"--set", "CreateBackups=NO", "StatusBar=no", "RestoreScreen=yes", "MenuItem1=[E]dit 13 char"})
+          .code,
+      0);
   Bytes stored = ReadBytes(At("TOVE.CFG"));
   EXPECT_EQ(std::string(stored.begin() + 199, stored.begin() + 203), std::string("\3No ", 4));
   EXPECT_EQ(Options({"--show", "EditorCommand"}).out, "NOBACKUP NOSTATUS \n");
@@ -295,12 +303,15 @@ TEST_F(CommandLineOptionsTest, ValuesPassThroughTheLocalesEncoding) {
 
   EXPECT_EQ(set.code, 0);
   Bytes stored = ReadBytes(At("ZUB.CFG"));
-  EXPECT_EQ(std::string(stored.begin() + 133, stored.begin() + 143), "\x28Gr\x94\xE1" "e \xAB \xB0");
+  EXPECT_EQ(std::string(stored.begin() + 133, stored.begin() + 143),
+            "\x28Gr\x94\xE1"
+            "e \xAB \xB0");
   EXPECT_EQ(lacking.code, 2);
   EXPECT_NE(lacking.err.find("HelpLine2"), std::string::npos);
   EXPECT_EQ(shown.out, "Größe ½ ░" + std::string(31, ' ') + "\n");
   EXPECT_EQ(ascii.out, std::string("Gr") + pc::Cp437ToAscii(0x94) + pc::Cp437ToAscii(0xE1) + "e " +
-                           pc::Cp437ToAscii(0xAB) + " " + pc::Cp437ToAscii(0xB0) + std::string(31, ' ') + "\n");
+                           pc::Cp437ToAscii(0xAB) + " " + pc::Cp437ToAscii(0xB0) + std::string(31, ' ') +
+                           "\n");
 }
 
 }  // namespace

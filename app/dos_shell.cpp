@@ -32,7 +32,8 @@ DosShellState DosShellData;
 // Where the list's terminating empty string lies in an environment block.
 std::size_t ListEnd(const std::vector<std::uint8_t>& block) {
   std::size_t at = 0;
-  while (at < block.size() && block[at] != 0) at += std::strlen(reinterpret_cast<const char*>(&block[at])) + 1;
+  while (at < block.size() && block[at] != 0)
+    at += std::strlen(reinterpret_cast<const char*>(&block[at])) + 1;
   return at;
 }
 
@@ -77,9 +78,12 @@ void DosShell() {
   pc::con::WriteLn("\xAE TOVE Config - Dos Shell \xAF");
   std::int16_t result = RunSwapped("", true, nullptr, kSwapFileName);
   if (result != 0) {
-    if (result == -5) pc::con::WriteLn("Unable to allocate memory!");
-    else if (result == 15) pc::con::WriteLn("Command.Com not found");
-    else pc::con::WriteLn("Dos Error: " + std::to_string(result));
+    if (result == -5)
+      pc::con::WriteLn("Unable to allocate memory!");
+    else if (result == 15)
+      pc::con::WriteLn("Command.Com not found");
+    else
+      pc::con::WriteLn("Dos Error: " + std::to_string(result));
     pc::Delay(kMessageMs);
   }
   tovecfg::CursorOff();

@@ -8,8 +8,8 @@
 #include "app/program_test_support.h"
 #include "launcher/launcher.h"
 #include "platform/drives.h"
-#include "platform/environment_block.h"
 #include "platform/ems.h"
+#include "platform/environment_block.h"
 #include "platform/heap.h"
 #include "platform/keys.h"
 #include "platform/process.h"
@@ -38,10 +38,13 @@ TEST_F(DosShellTest, TheChildEnvironmentStartsWithThePromptAndKeepsTheRestInOrde
   };
   const std::string long_prompt(300, 'p');
   const Case cases[] = {
-      {"PROMPT=$p$g", {"A=1", "PROMPT=$p$g", "PATH=/x:/y", "B=two words"},
+      {"PROMPT=$p$g",
+       {"A=1", "PROMPT=$p$g", "PATH=/x:/y", "B=two words"},
        {kBanner + "$p$g", "A=1", "PATH=/x:/y", "B=two words"}},
       {"no PROMPT", {"A=1", "B="}, {kBanner, "A=1", "B="}},
-      {"an over-long PROMPT", {"PROMPT=" + long_prompt, "Z=z"}, {(kBanner + long_prompt).substr(0, 255), "Z=z"}},
+      {"an over-long PROMPT",
+       {"PROMPT=" + long_prompt, "Z=z"},
+       {(kBanner + long_prompt).substr(0, 255), "Z=z"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,5 +1,5 @@
 #include <clocale>
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,12 +14,16 @@
 namespace {
 
 // The options need no terminal: they run on a PC without a screen, with the
-// locale's encoding for what they print and take.
+// locale's encoding for what they print and take. (C stdio: the C++ streams
+// would bring their locale machinery into every start of the program.)
 int RunOptions(const std::vector<std::string>& parameters) {
   std::setlocale(LC_CTYPE, "");
   pc::Boot(std::make_unique<pc::Headless>());
-  int code = RunCommandLineOptions(parameters, std::cout, std::cerr);
+  std::string out, err;
+  int code = RunCommandLineOptions(parameters, out, err);
   pc::Shutdown();
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fwrite(err.data(), 1, err.size(), stderr);
   return code;
 }
 

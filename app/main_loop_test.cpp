@@ -127,7 +127,10 @@ TEST_F(MainLoopTest, TheMainBarOpensOnTheItemEachActionLeaves) {
   using Script = std::function<void(ProgramPc&)>;
   auto type = [](std::string text) { return Script([text](ProgramPc& d) { d.Type(text); }); };
   auto type_then_esc = [](std::string text) {
-    return Script([text](ProgramPc& d) { d.Type(text); d.Key(keys::kEsc); });
+    return Script([text](ProgramPc& d) {
+      d.Type(text);
+      d.Key(keys::kEsc);
+    });
   };
   struct Case {
     const char* what;
@@ -136,23 +139,61 @@ TEST_F(MainLoopTest, TheMainBarOpensOnTheItemEachActionLeaves) {
   };
   const Case cases[] = {
       {"About", type("ax"), 1},
-      {"Options, Esc", [](ProgramPc& d) { d.Type("o"); d.Key(keys::kEsc); }, 1},
+      {"Options, Esc",
+       [](ProgramPc& d) {
+         d.Type("o");
+         d.Key(keys::kEsc);
+       },
+       1},
       {"Options, Maxlines", type_then_esc("om"), 2},
       {"Options, Program Options", type_then_esc("op"), 2},
-      {"External, Esc", [](ProgramPc& d) { d.Type("e"); d.Key(keys::kEsc); }, 3},
+      {"External, Esc",
+       [](ProgramPc& d) {
+         d.Type("e");
+         d.Key(keys::kEsc);
+       },
+       3},
       {"External, TOVE", type_then_esc("eo"), 3},
       {"External, ZUB", type_then_esc("eu"), 3},
-      {"Colors, Esc", [](ProgramPc& d) { d.Type("c"); d.Key(keys::kEsc); }, 4},
+      {"Colors, Esc",
+       [](ProgramPc& d) {
+         d.Type("c");
+         d.Key(keys::kEsc);
+       },
+       4},
       {"Colors, TOVE", type("cox"), 1},
       {"Colors, ZUB", type("cux"), 2},
       {"Help", type("hx"), 5},
       {"Dos", type("dx"), 6},
       {"List", type("l"), 7},
-      {"Quit, Esc", [](ProgramPc& d) { d.Type("q"); d.Key(keys::kEsc); }, 7},
-      {"Esc on the bar", [](ProgramPc& d) { d.Keys({keys::kRight, keys::kRight, keys::kEsc}); }, 1},
-      {"idle time-out", [](ProgramPc& d) { d.Keys({keys::kRight, keys::kRight}); d.Pause(181000); }, 1},
-      {"Down on External", [](ProgramPc& d) { d.Keys({keys::kRight, keys::kRight, keys::kDown, keys::kEsc}); }, 3},
-      {"a click on Help", [](ProgramPc& d) { d.Click(45, 2); d.Type("x"); }, 5},
+      {"Quit, Esc",
+       [](ProgramPc& d) {
+         d.Type("q");
+         d.Key(keys::kEsc);
+       },
+       7},
+      {"Esc on the bar",
+       [](ProgramPc& d) {
+         d.Keys({keys::kRight, keys::kRight, keys::kEsc});
+       },
+       1},
+      {"idle time-out",
+       [](ProgramPc& d) {
+         d.Keys({keys::kRight, keys::kRight});
+         d.Pause(181000);
+       },
+       1},
+      {"Down on External",
+       [](ProgramPc& d) {
+         d.Keys({keys::kRight, keys::kRight, keys::kDown, keys::kEsc});
+       },
+       3},
+      {"a click on Help",
+       [](ProgramPc& d) {
+         d.Click(45, 2);
+         d.Type("x");
+       },
+       5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

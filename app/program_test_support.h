@@ -126,7 +126,8 @@ class ProgramTest : public ::testing::Test {
   }
   const Shot& Asked(std::size_t step) {
     const auto& asked = device().asked();
-    if (step >= asked.size()) throw std::out_of_range("the program never asked for step " + std::to_string(step));
+    if (step >= asked.size())
+      throw std::out_of_range("the program never asked for step " + std::to_string(step));
     return asked[step];
   }
   std::filesystem::path At(const std::string& name) const { return scratch_.root() / name; }

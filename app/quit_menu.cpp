@@ -47,9 +47,7 @@ void QuitMenu() {
       if (Program.EditorConfigChanged) WriteEditorConfig();
       if (Program.CommandConfigChanged) WriteCommandConfig();
       pc::Halt(0);
-    case 'N':
-      pc::Halt(0);
-    default:
-      Menu.MenuStartItem = kListItem;
+    case 'N': pc::Halt(0);
+    default: Menu.MenuStartItem = kListItem;
   }
 }

@@ -73,15 +73,16 @@ TEST_F(QuitMenuTest, WritesWhatTheChosenItemAndTheChangesAsk) {
     // A write names the file as it is now: " (New)" is gone.
     EXPECT_EQ(ReadBytes(At("TOVE.CFG")),
               EditorBytes(Cwd() + (written("(TOVE)") ? "/TOVE.CFG" : "/TOVE.CFG (New)")));
-    EXPECT_EQ(ReadBytes(At("ZUB.CFG")), CommandBytes(Cwd() + (written("(ZUB)") ? "/ZUB.CFG" : "/ZUB.CFG (New)")));
+    EXPECT_EQ(ReadBytes(At("ZUB.CFG")),
+              CommandBytes(Cwd() + (written("(ZUB)") ? "/ZUB.CFG" : "/ZUB.CFG (New)")));
   }
 }
 
 TEST_F(QuitMenuTest, OpensOnTheMarkedItemWithItsHelpLine) {
   struct Case {
     bool changed;
-    int row;                 // of the item the menu opens on
-    const char* save_row;    // rows 5 and 6 of the popup, inside the frame
+    int row;               // of the item the menu opens on
+    const char* save_row;  // rows 5 and 6 of the popup, inside the frame
     const char* no_save_row;
     const char* help;
   };

@@ -130,7 +130,8 @@ TEST_F(SettingsFormsTest, MaxLinesOutOfRangeKeepsTheUserInTheField) {
     StartWith(EditorBytes("before", "SS.EXE", 2000), CommandBytes("before"));
     RunAndSave(Then({TypeText("om" + c.typed), Press({keys::kEnter}), TypeText("x"), Press({keys::kEsc})}));
     const std::size_t message_step = kFirstFormStep + c.typed.size() + 1;
-    EXPECT_EQ(Asked(message_step).Row(1), Padded(std::string(18, ' ') + "Range = 1 to 16000   Press any key...", 80));
+    EXPECT_EQ(Asked(message_step).Row(1),
+              Padded(std::string(18, ' ') + "Range = 1 to 16000   Press any key...", 80));
     const Shot& after = Asked(message_step + 1);
     EXPECT_EQ(after.Row(1), Padded(" TOVE/ZUB Configuration .05  (Incomplete Version)", 80));
     EXPECT_EQ(after.Text(13, 45, 5), c.shown);
@@ -146,7 +147,8 @@ TEST_F(SettingsFormsTest, AcceptingWithoutAChangeStillMarksTheFile) {
     int fields;  // Enter goes through them all
     bool editor;
   };
-  for (const Case& c : {Case{"om", 1, true}, Case{"op", 6, true}, Case{"eo", 1, true}, Case{"eu", 9, false}}) {
+  for (const Case& c :
+       {Case{"om", 1, true}, Case{"op", 6, true}, Case{"eo", 1, true}, Case{"eu", 9, false}}) {
     SCOPED_TRACE(c.keys);
     pc::Boot(std::make_unique<ProgramPc>());
     StartWith(EditorBytes("before"), CommandBytes("before"));
@@ -173,19 +175,31 @@ TEST_F(SettingsFormsTest, EachFieldAtItsPlaceWithItsHelpLine) {
   const std::string help_line = "What you want displayed in the Help line when Menu item is highlighted.";
   const std::string menu_item = "The Menu Item to display on the Tools menu, b[r]acketed letter = HotKey";
   const Case cases[] = {
-      {"om", 0x0E, {{45, 13, 5, "Each line = aprox 4 bytes of memory, 16000 = 62+K used memory, minimum", 78}}},
-      {"op", 0x70,
+      {"om",
+       0x0E,
+       {{45, 13, 5, "Each line = aprox 4 bytes of memory, 16000 = 62+K used memory, minimum", 78}}},
+      {"op",
+       0x70,
        {{36, 8, 3, "Starts editor with Word Wrap ON, default is OFF", 75},
         {36, 10, 3, "Automaticaly saves your file every 500 characters typed", 75},
         {36, 12, 3, "Disables creating FILENAME.BAK, the default is to create .BAK file", 75},
         {36, 14, 3, "Turns status bar OFF, the default is to display the status bar", 75},
         {36, 16, 3, "Will display a Ruler at the bottom of the screen, or above scroll bar", 75},
         {36, 18, 3, "TOVE save's and restore's the underlying screen, No will disable this", 73}}},
-      {"eo", 0x0E, {{17, 13, 40, "Example: SS.EXE (ShareSpell) or \\spell\\ss.exe....the DOS PATH is searched. ", 75}}},
-      {"eu", 0x70,
-       {{23, 10, 40, program, 72}, {23, 11, 40, help_line, 72}, {23, 12, 15, menu_item, 72},
-        {23, 14, 40, program, 72}, {23, 15, 40, help_line, 72}, {23, 16, 15, menu_item, 72},
-        {23, 18, 40, program, 72}, {23, 19, 40, help_line, 72}, {23, 20, 15, menu_item, 72}}},
+      {"eo",
+       0x0E,
+       {{17, 13, 40, "Example: SS.EXE (ShareSpell) or \\spell\\ss.exe....the DOS PATH is searched. ", 75}}},
+      {"eu",
+       0x70,
+       {{23, 10, 40, program, 72},
+        {23, 11, 40, help_line, 72},
+        {23, 12, 15, menu_item, 72},
+        {23, 14, 40, program, 72},
+        {23, 15, 40, help_line, 72},
+        {23, 16, 15, menu_item, 72},
+        {23, 18, 40, program, 72},
+        {23, 19, 40, help_line, 72},
+        {23, 20, 15, menu_item, 72}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -202,7 +216,8 @@ TEST_F(SettingsFormsTest, EachFieldAtItsPlaceWithItsHelpLine) {
       for (std::size_t m = 0; m < c.fields.size(); ++m) {
         const Field& f = c.fields[m];
         const std::uint8_t want = m == n ? c.active : kGetColor;
-        for (int col = f.column; col < f.column + f.width; ++col) ASSERT_EQ(shot.Attr(f.row, col), want) << col;
+        for (int col = f.column; col < f.column + f.width; ++col)
+          ASSERT_EQ(shot.Attr(f.row, col), want) << col;
         EXPECT_NE(shot.Attr(f.row, f.column - 1), want);
         EXPECT_NE(shot.Attr(f.row, f.column + f.width), want);
       }
@@ -222,11 +237,15 @@ TEST_F(SettingsFormsTest, EditorOptionsRebuildTheCommandFromEmpty) {
     std::string command;
   };
   const Case cases[] = {
-      {"all switched", Press({keys::kSpace, keys::kDown, keys::kSpace, keys::kDown, keys::kSpace, keys::kDown,
-                              keys::kSpace, keys::kDown, keys::kSpace, keys::kDown, keys::kSpace, keys::kDown}),
-       {"Yes", "Yes", "No ", "No ", "Yes", "No "}, " WRAP AUTOSAVE NOBACKUP NOSTATUS RULER NORESTORE "},
-      {"all at the defaults", Press(std::vector<pc::KeyWord>(6, keys::kEnter)),
-       {"No ", "No ", "Yes", "Yes", "No ", "Yes"}, ""},
+      {"all switched",
+       Press({keys::kSpace, keys::kDown, keys::kSpace, keys::kDown, keys::kSpace, keys::kDown, keys::kSpace,
+              keys::kDown, keys::kSpace, keys::kDown, keys::kSpace, keys::kDown}),
+       {"Yes", "Yes", "No ", "No ", "Yes", "No "},
+       " WRAP AUTOSAVE NOBACKUP NOSTATUS RULER NORESTORE "},
+      {"all at the defaults",
+       Press(std::vector<pc::KeyWord>(6, keys::kEnter)),
+       {"No ", "No ", "Yes", "Yes", "No ", "Yes"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -71,14 +71,9 @@ void ColorsHelpLine() { ShowHelpLine(kColorsHelp, Menu.MenuChoice, kColorsHelpWi
 void OptionsPopup() {
   RunPopup(kOptionsColumn, OptionsHelpLine, kOptionsMenu);
   switch (Menu.MenuHotKey) {
-    case 'M':
-      MaxLinesForm();
-      break;
-    case 'P':
-      EditorOptionsForm();
-      break;
-    default:
-      break;
+    case 'M': MaxLinesForm(); break;
+    case 'P': EditorOptionsForm(); break;
+    default: break;
   }
 }
 
@@ -104,4 +99,3 @@ void NotImplementedNotice() {
   MessageDialog(kNotImplementedMessage, kDialogScrolling);
   Menu.MenuStartItem = static_cast<std::int16_t>(Menu.MenuChoice);
 }
-

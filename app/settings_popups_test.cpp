@@ -25,7 +25,8 @@ TEST_F(SettingsPopupsTest, EachPopupHangsUnderItsItemWithItsHelpLines) {
   };
   const Case cases[] = {
       {'o', 10, " Maxlines        \x10 ", " Program Options \x10 ",
-       "Set the maximum number of text lines allowed in editor", "Set options: Ruler, AutoSave, BAKups, etc...", 73},
+       "Set the maximum number of text lines allowed in editor",
+       "Set options: Ruler, AutoSave, BAKups, etc...", 73},
       {'e', 21, " TOVE Settings ", " ZUB Settings  ",
        "Enter information on External program(s) to Execute from TOVE",
        "Enter information on External program(s) to execute from ZUB", 73},

@@ -29,7 +29,9 @@ constexpr std::uint16_t kCursorOnShape = 0x0506;
 constexpr std::uint8_t kMonochromeMode = 7;
 constexpr unsigned kAbortPauseMs = 2000;
 
+// Each empty look is followed by a real wait, so it gives nothing away first.
 void WaitForKey() {
+  const pc::RealWaitFollows wait_follows;
   while (!pc::PeekKey()) pc::WaitInput();
 }
 
@@ -143,6 +145,9 @@ void ExitHandler() {
 
 void WaitKeyAndDrain() {
   WaitForKey();
+  // Only the keys already in the buffer go; whatever comes next waits for
+  // input for real, so the last empty look gives nothing away either.
+  const pc::RealWaitFollows wait_follows;
   while (pc::PeekKey()) pc::ReadKey();
 }
 

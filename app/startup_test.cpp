@@ -112,7 +112,7 @@ TEST_F(StartupTest, TheParameterNamesTheDirectoryToWorkIn) {
     const char* works_in;   // where the reading pass creates the files
   };
   const Case cases[] = {
-      {"NEW", "NEW", "NEW"},                // a directory named NEW wins over the word
+      {"NEW", "NEW", "NEW"},  // a directory named NEW wins over the word
       {"new", "new", "new"},
       {"sub/dir", "sub/dir", "sub/dir"},
   };
@@ -285,7 +285,10 @@ TEST_F(StartupTest, StartUpStateAndDefaults) {
       {"", banner},
   };
   for (const Case& c : cases) {
-    if (c.prompt) pc::dos::SetEnv("PROMPT", c.prompt); else pc::dos::UnsetEnv("PROMPT");
+    if (c.prompt)
+      pc::dos::SetEnv("PROMPT", c.prompt);
+    else
+      pc::dos::UnsetEnv("PROMPT");
     InitProgramState();
     EXPECT_EQ(Program.ShellPrompt, c.expected);
   }
@@ -311,7 +314,8 @@ TEST_F(StartupTest, TheToolkitDefaultsReachTheirOwners) {
   EXPECT_TRUE(Colors.ConfirmMode);
   const DialogState& d = Dialog;
   EXPECT_EQ((std::vector<int>{d.FrameFg, d.FrameBg, d.TextFg, d.TextBg}), (std::vector<int>{11, 1, 15, 1}));
-  EXPECT_EQ((std::vector<int>{d.ButtonFg, d.ButtonBg, d.SelectedFg, d.SelectedBg}), (std::vector<int>{0, 3, 15, 4}));
+  EXPECT_EQ((std::vector<int>{d.ButtonFg, d.ButtonBg, d.SelectedFg, d.SelectedBg}),
+            (std::vector<int>{0, 3, 15, 4}));
   EXPECT_EQ(d.DialogTopRow, 8);
   EXPECT_EQ(d.FrameStyle, 0xE4);
   EXPECT_EQ(d.DialogTitle, " Information ");
@@ -332,7 +336,7 @@ TEST_F(StartupTest, WaitKeyAndDrainWaitsThenEmptiesTheBuffer) {
   device().Key(pc::keys::ForChar('x'));
   std::uint64_t start_ms = device().now_ms();
   WaitKeyAndDrain();
-  EXPECT_GE(device().now_ms() - start_ms, 5000u);
+  EXPECT_EQ(device().now_ms() - start_ms, 5000u);  // no pause of its own before or after the key
   EXPECT_EQ(pc::KeysBuffered(), 0);
   for (char ch : std::string("abc")) device().TypeAhead(pc::keys::ForChar(static_cast<std::uint8_t>(ch)));
   WaitKeyAndDrain();

@@ -33,12 +33,22 @@ namespace {
 struct Program {
   std::string name;
   std::vector<std::string> argv;
-  std::string ready_key;        // what takes it from its first screen to the menu
-  std::string next, previous;   // the highlight moves, as the terminal sends them
+  std::string ready_key;       // what takes it from its first screen to the menu
+  std::string next, previous;  // the highlight moves, as the terminal sends them
 };
 
 // Figures of one run, in the table's order.
-enum Figure { kFirstByte, kFirstScreen, kRss, kIdleCpu, kIdleWakeups, kMoveBytes, kMoveWrites, kLatency, kFigures };
+enum Figure {
+  kFirstByte,
+  kFirstScreen,
+  kRss,
+  kIdleCpu,
+  kIdleWakeups,
+  kMoveBytes,
+  kMoveWrites,
+  kLatency,
+  kFigures
+};
 
 struct FigureText {
   const char* name;
@@ -251,8 +261,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("Median of %d runs, interleaved; 80x25 pseudo-terminal, xterm-256color, C.UTF-8, idle spell %.0f s.\n\n",
-              runs, idle_seconds);
+  std::printf(
+      "Median of %d runs, interleaved; 80x25 pseudo-terminal, xterm-256color, C.UTF-8, idle spell %.0f "
+      "s.\n\n",
+      runs, idle_seconds);
   std::printf("| Figure |");
   for (const Program& p : programs) std::printf(" %s |", p.name.c_str());
   std::printf(" goal |\n|---|");
@@ -262,7 +274,8 @@ int main(int argc, char** argv) {
     std::printf("| %s |", kFigureText[figure].name);
     for (const Program& p : programs) {
       std::vector<double> values;
-      for (const std::vector<double>& run : samples[p.name]) values.push_back(run[static_cast<std::size_t>(figure)]);
+      for (const std::vector<double>& run : samples[p.name])
+        values.push_back(run[static_cast<std::size_t>(figure)]);
       const double median = Median(values);
       char text[32] = "–";
       if (median >= 0) std::snprintf(text, sizeof text, kFigureText[figure].format, median);

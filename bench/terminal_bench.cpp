@@ -85,8 +85,8 @@ void Await(int fd) {
 
 std::string Describe(const char* what, const Sample& s) {
   char text[160];
-  std::snprintf(text, sizeof text, "%-38s cpu %7.3f ms  wake-ups %4ld  over %.2f s", what, s.cpu * 1000, s.wakeups,
-                s.wall);
+  std::snprintf(text, sizeof text, "%-38s cpu %7.3f ms  wake-ups %4ld  over %.2f s", what, s.cpu * 1000,
+                s.wakeups, s.wall);
   return text;
 }
 
@@ -196,8 +196,8 @@ void MeasureStartUp(const char* program) {
     std::printf("%-38s not seen within 10 s (%s)\n", "Start-up screen:", program);
     return;
   }
-  std::printf("%-38s first byte %.1f ms, screen title %.1f ms\n", "Exec to start-up screen:", first_byte * 1000,
-              title * 1000);
+  std::printf("%-38s first byte %.1f ms, screen title %.1f ms\n",
+              "Exec to start-up screen:", first_byte * 1000, title * 1000);
 }
 
 }  // namespace

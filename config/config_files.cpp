@@ -19,8 +19,8 @@ constexpr unsigned kNoticeMs = 1000;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The file `name` in `dir` ("" is the current directory), the exact spelling
@@ -29,11 +29,12 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 std::optional<std::string> MatchInDirectory(const std::string& dir, std::string_view name) {
   std::string exact = pc::dos::JoinPath(dir, std::string(name));
   if (pc::dos::FileExists(exact)) return exact;
-  std::vector<std::string> entries = pc::dos::ListDirectory(dir.empty() ? "." : dir);
+  std::vector<std::string> entries = pc::dos::ListDirectory(
+      dir.empty() ? "." : dir, [name](std::string_view entry) { return SameIgnoringCase(entry, name); });
   std::sort(entries.begin(), entries.end());
   for (const auto& entry : entries) {
     std::string candidate = pc::dos::JoinPath(dir, entry);
-    if (SameIgnoringCase(entry, name) && pc::dos::FileExists(candidate)) return candidate;
+    if (pc::dos::FileExists(candidate)) return candidate;
   }
   return std::nullopt;
 }

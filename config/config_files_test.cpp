@@ -166,7 +166,8 @@ TEST_F(ConfigFilesTest, SearchOrderAndSpelling) {
       }
     }
     auto expand = [&](std::string text) {
-      for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, scratch.root().string());
+      for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+        text.replace(at, 1, scratch.root().string());
       return text;
     };
     pc::dos::SetEnv("PATH", expand(c.path));
@@ -320,7 +321,8 @@ TEST_F(ConfigFilesTest, AFifoOrALinkToOneIsNeitherReadNorReplaced) {
     if (linked) fs::create_symlink(fifo, scratch.root() / "TOVE.CFG");
     EXPECT_EQ(pc::RunUntilHalt(ReadEditorConfig), 5);
     EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.root()), fs::directory_iterator()), linked ? 2 : 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.root()), fs::directory_iterator()),
+              linked ? 2 : 1);
     pc::ResetExitChain();
   }
 }
@@ -331,7 +333,8 @@ TEST_F(ConfigFilesTest, EachDirectoryAlongPathIsSearchedOnce) {
   fs::path bin = scratch_.Dir("bin");
   fs::create_directory_symlink(bin, At("alias"));
   std::string path = Cwd() + ":.";
-  for (int i = 0; i < 100; ++i) path += ":" + bin.string() + ":" + At("alias").string() + ":" + bin.string() + "/.";
+  for (int i = 0; i < 100; ++i)
+    path += ":" + bin.string() + ":" + At("alias").string() + ":" + bin.string() + "/.";
   pc::dos::SetEnv("PATH", path);
   DirectoryOpens here(scratch_.root()), there(bin);
   EXPECT_EQ(FindConfigFile("TOVE.CFG"), std::nullopt);
@@ -344,14 +347,19 @@ TEST_F(ConfigFilesTest, EachDirectoryAlongPathIsSearchedOnce) {
 // Paths are shown in the locale's spelling, code page 437 where it has the
 // character, and stored as their bytes.
 TEST_F(ConfigFilesTest, APathIsShownInTheLocalesSpellingAndStoredAsItsBytes) {
-  const std::string name = "\xc3\xbcn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9";  // "ünïcødé" in UTF-8
+  const std::string name =
+      "\xc3\xbcn\xc3\xaf"
+      "c\xc3\xb8"
+      "d\xc3\xa9";  // "ünïcødé" in UTF-8
   struct Case {
     const char* locale;
     std::string shown;  // the screen's glyphs, in UTF-8
   };
   const Case cases[] = {
-      {"de_DE.UTF-8", "\xc3\xbcn\xc3\xaf" "c?d\xc3\xa9"},  // ü ï é are in the code page, ø is not
-      {"C", "??n??c??d??"},                               // no character set beyond ASCII
+      {"de_DE.UTF-8",
+       "\xc3\xbcn\xc3\xaf"
+       "c?d\xc3\xa9"},       // ü ï é are in the code page, ø is not
+      {"C", "??n??c??d??"},  // no character set beyond ASCII
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -361,7 +369,8 @@ TEST_F(ConfigFilesTest, APathIsShownInTheLocalesSpellingAndStoredAsItsBytes) {
     WriteBytes(dir / "TOVE.CFG", EditorBytes("old"));
     fs::current_path(dir);
     ReadEditorConfig();
-    EXPECT_TRUE(Showed("Reading Configuration: (TOVE)-> " + scratch.root().string() + "/" + c.shown + "/TOVE.CFG"));
+    EXPECT_TRUE(
+        Showed("Reading Configuration: (TOVE)-> " + scratch.root().string() + "/" + c.shown + "/TOVE.CFG"));
     WriteEditorConfig();
     EXPECT_EQ(ReadBytes(dir / "TOVE.CFG"), EditorBytes(dir.string() + "/TOVE.CFG"));
   }

@@ -58,16 +58,21 @@ void CodeRecord(Fields fields, Record& record, Code code) {
 template <typename Settings, typename Fields, typename Record>
 Settings SettingsOf(Fields fields, const Record& record) {
   Settings settings;
-  fields([&](std::string_view, [[maybe_unused]] auto field, auto... setting) { (CopyField(settings.*setting, record.*field), ...); });
+  fields([&](std::string_view, [[maybe_unused]] auto field, auto... setting) {
+    (CopyField(settings.*setting, record.*field), ...);
+  });
   return settings;
 }
 
 template <typename Record, typename Fields, typename Settings>
-Record RecordOf(Fields fields, const Settings& settings, std::string_view header, std::string_view file_name) {
+Record RecordOf(Fields fields, const Settings& settings, std::string_view header,
+                std::string_view file_name) {
   Record record;
   record.Header = header;
   record.FileName = file_name;
-  fields([&](std::string_view, [[maybe_unused]] auto field, auto... setting) { (CopyField(record.*field, settings.*setting), ...); });
+  fields([&](std::string_view, [[maybe_unused]] auto field, auto... setting) {
+    (CopyField(record.*field, settings.*setting), ...);
+  });
   return record;
 }
 
@@ -147,9 +152,9 @@ CountedString<55> BuildEditorCommand(const EditorSettingsData& settings) {
     std::string_view text;
   };
   const Switch switches[] = {
-      {settings.WordWrap, "Yes", " WRAP "},          {settings.AutoSave, "Yes", "AUTOSAVE "},
-      {settings.CreateBackups, "No ", "NOBACKUP "},  {settings.StatusBar, "No ", "NOSTATUS "},
-      {settings.DisplayRuler, "Yes", "RULER "},      {settings.RestoreScreen, "No ", "NORESTORE "},
+      {settings.WordWrap, "Yes", " WRAP "},         {settings.AutoSave, "Yes", "AUTOSAVE "},
+      {settings.CreateBackups, "No ", "NOBACKUP "}, {settings.StatusBar, "No ", "NOSTATUS "},
+      {settings.DisplayRuler, "Yes", "RULER "},     {settings.RestoreScreen, "No ", "NORESTORE "},
   };
   CountedString<55> command;
   for (const Switch& s : switches) {

@@ -25,7 +25,8 @@ TEST(EditorCommandTest, BuiltFromTheOptionsThatDifferFromTheEditorsDefaults) {
   };
   const Case cases[] = {
       {Options("No ", "No ", "Yes", "Yes", "No ", "Yes"), ""},
-      {Options("Yes", "Yes", "No ", "No ", "Yes", "No "), " WRAP AUTOSAVE NOBACKUP NOSTATUS RULER NORESTORE "},
+      {Options("Yes", "Yes", "No ", "No ", "Yes", "No "),
+       " WRAP AUTOSAVE NOBACKUP NOSTATUS RULER NORESTORE "},
       {Options("Yes", "No ", "Yes", "No ", "No ", "Yes"), " WRAP NOSTATUS "},
       {Options("No", "yes", "", "Yes", "No ", "Yes"), ""},  // only the stored forms count
   };

@@ -120,11 +120,8 @@ bool ReserveSwapSpace(const std::string& swap_file) {
 
 void ReleaseSwapSpace() {
   switch (Launcher.Target) {
-    case SwapTarget::kNone:
-      return;
-    case SwapTarget::kEms:
-      pc::ems::Free(Launcher.SwapHandle);
-      break;
+    case SwapTarget::kNone: return;
+    case SwapTarget::kEms: pc::ems::Free(Launcher.SwapHandle); break;
     case SwapTarget::kXms:
       if (!pc::xms::Free(Launcher.SwapHandle)) return;  // still held: later runs find no room
       break;

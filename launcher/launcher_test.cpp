@@ -85,7 +85,8 @@ class LauncherTest : public PcTest {
     view_.xms_kb_used = xms_free_ - pc::xms::LargestFreeKb();
     std::vector<std::uint8_t> image(pc::heap::Used());
     pc::heap::ReadImage(0, image.data(), image.size());
-    view_.image_poisoned = std::all_of(image.begin(), image.end(), [](std::uint8_t b) { return b == pc::heap::kPoison; });
+    view_.image_poisoned =
+        std::all_of(image.begin(), image.end(), [](std::uint8_t b) { return b == pc::heap::kPoison; });
     view_.swap_file_path = Launcher.SwapFilePath;
     struct stat st {};
     if (::lstat(Launcher.SwapFilePath.c_str(), &st) == 0) {
@@ -227,7 +228,7 @@ TEST_F(LauncherTest, AShellsHookFileIsPrivateAndGoneAfterTheRun) {
   };
   const Case cases[] = {
       {"/bin/sh", [](const auto& r) { return r.environment.back().substr(4); }},  // ENV=...
-      {"/bin/bash", [](const auto& r) { return r.arguments.at(1); }},            // --rcfile ...
+      {"/bin/bash", [](const auto& r) { return r.arguments.at(1); }},             // --rcfile ...
       {"/usr/bin/fish", [](const auto& r) { return r.arguments.at(1).substr(7); }},
       {"/usr/bin/zsh", [](const auto& r) { return r.environment.back().substr(8) + "/.zshrc"; }},
   };

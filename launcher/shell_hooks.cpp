@@ -49,7 +49,9 @@ bool HookBash(pc::process::ChildRequest& request, ShellHooks& hooks) {
   std::string text =
       "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
       "EXIT() { exit \"$@\"; }\n"
-      "__tovecfg_prompt_line() { printf '%s\\n' " + PromptLineQuoted() + "; }\n"
+      "__tovecfg_prompt_line() { printf '%s\\n' " +
+      PromptLineQuoted() +
+      "; }\n"
       "PROMPT_COMMAND=\"__tovecfg_prompt_line${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n";
   if (!hooks.Write("bashrc", text)) return false;
   request.arguments = {"--rcfile", hooks.PathOf("bashrc")};
@@ -80,19 +82,23 @@ bool HookSh(pc::process::ChildRequest& request, ShellHooks& hooks) {
 // the user had it. zsh takes $PROMPT as its prompt: the DOS prompt text is
 // not one, so the shell starts from its default prompt.
 bool HookZsh(pc::process::ChildRequest& request, ShellHooks& hooks) {
-  std::string zshenv = "__tovecfg_dir=$ZDOTDIR\n"
-                       "PS1='%m%# '\n" +
-                       RestoreVariable("ZDOTDIR", RequestVariable(request, "ZDOTDIR")) +
-                       "[[ -f ${ZDOTDIR:-$HOME}/.zshenv ]] && source ${ZDOTDIR:-$HOME}/.zshenv\n"
-                       "__tovecfg_user_zdotdir=${ZDOTDIR-}\n"
-                       "__tovecfg_user_zdotdir_set=${ZDOTDIR+1}\n"
-                       "ZDOTDIR=$__tovecfg_dir\n";
+  std::string zshenv =
+      "__tovecfg_dir=$ZDOTDIR\n"
+      "PS1='%m%# '\n" +
+      RestoreVariable("ZDOTDIR", RequestVariable(request, "ZDOTDIR")) +
+      "[[ -f ${ZDOTDIR:-$HOME}/.zshenv ]] && source ${ZDOTDIR:-$HOME}/.zshenv\n"
+      "__tovecfg_user_zdotdir=${ZDOTDIR-}\n"
+      "__tovecfg_user_zdotdir_set=${ZDOTDIR+1}\n"
+      "ZDOTDIR=$__tovecfg_dir\n";
   std::string zshrc =
-      "if [[ -n $__tovecfg_user_zdotdir_set ]]; then ZDOTDIR=$__tovecfg_user_zdotdir; else unset ZDOTDIR; fi\n"
+      "if [[ -n $__tovecfg_user_zdotdir_set ]]; then ZDOTDIR=$__tovecfg_user_zdotdir; else unset ZDOTDIR; "
+      "fi\n"
       "unset __tovecfg_dir __tovecfg_user_zdotdir __tovecfg_user_zdotdir_set\n"
       "[[ -f ${ZDOTDIR:-$HOME}/.zshrc ]] && source ${ZDOTDIR:-$HOME}/.zshrc\n"
       "EXIT() { exit \"$@\"; }\n"
-      "__tovecfg_prompt_line() { print -r -- " + PromptLineQuoted() + "; }\n"
+      "__tovecfg_prompt_line() { print -r -- " +
+      PromptLineQuoted() +
+      "; }\n"
       "precmd_functions+=(__tovecfg_prompt_line)\n";
   if (!hooks.Write(".zshenv", zshenv) || !hooks.Write(".zshrc", zshrc)) return false;
   SetRequestVariable(request, "ZDOTDIR", hooks.PathOf(""));
@@ -102,9 +108,11 @@ bool HookZsh(pc::process::ChildRequest& request, ShellHooks& hooks) {
 
 // fish runs --init-command after its configuration.
 bool HookFish(pc::process::ChildRequest& request, ShellHooks& hooks) {
-  std::string text = "function EXIT; exit $argv; end\n"
-                     "functions -c fish_prompt __tovecfg_user_prompt\n"
-                     "function fish_prompt; echo " + PromptLineQuoted() + "; __tovecfg_user_prompt; end\n";
+  std::string text =
+      "function EXIT; exit $argv; end\n"
+      "functions -c fish_prompt __tovecfg_user_prompt\n"
+      "function fish_prompt; echo " +
+      PromptLineQuoted() + "; __tovecfg_user_prompt; end\n";
   if (!hooks.Write("hook.fish", text)) return false;
   request.arguments = {"--init-command", "source " + ShellQuote(hooks.PathOf("hook.fish"))};
   return true;
@@ -155,10 +163,14 @@ std::unique_ptr<ShellHooks> AddShellHooks(pc::process::ChildRequest& request) {
   auto hooks = std::make_unique<ShellHooks>();
   std::string shell = BaseName(request.program);
   bool hooked = true;
-  if (shell == "bash") hooked = HookBash(request, *hooks);
-  else if (shell == "sh" || shell == "dash") hooked = HookSh(request, *hooks);
-  else if (shell == "zsh") hooked = HookZsh(request, *hooks);
-  else if (shell == "fish") hooked = HookFish(request, *hooks);
+  if (shell == "bash")
+    hooked = HookBash(request, *hooks);
+  else if (shell == "sh" || shell == "dash")
+    hooked = HookSh(request, *hooks);
+  else if (shell == "zsh")
+    hooked = HookZsh(request, *hooks);
+  else if (shell == "fish")
+    hooked = HookFish(request, *hooks);
   // Without its hook the shell still runs, with the environment alone.
   if (!hooked) return nullptr;
   return hooks;

@@ -9,7 +9,7 @@
 namespace pc {
 namespace {
 
-constexpr int kIdlePollMs = 10;            // how long an empty peek gives the processor away
+constexpr int kIdlePollMs = 10;  // how long an empty peek gives the processor away
 constexpr std::uint64_t kMsPerDay = 24ull * 3600 * 1000;
 
 struct Keyboard {

@@ -1,11 +1,12 @@
 // The BIOS clock and keyboard waits: ticks across midnight, and a wait that
 // costs one wake-up of the device.
+#include "platform/bios.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 
-#include "platform/bios.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "tests/support/pc_test_support.h"

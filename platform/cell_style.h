@@ -18,7 +18,7 @@ constexpr int AnsiColor(int pc_color) {
 
 struct CellStyle {
   bool colored = false;  // fg and bg apply; otherwise the terminal's own colours
-  int fg = 7, bg = 0;     // ANSI colour numbers
+  int fg = 7, bg = 0;    // ANSI colour numbers
   bool bold = false, blink = false, underline = false, reverse = false;
   bool blank = false;  // the character is not shown (black on black, monochrome 0x00)
   bool operator==(const CellStyle&) const = default;

@@ -66,8 +66,12 @@ TEST(CellStyle, CursorShapes) {
     std::uint16_t shape;
     bool underline;
   };
-  for (const Case& c : std::vector<Case>{{0x0607, true}, {0x0C0D, true}, {0x0507, true}, {0x0407, false},
-                                         {0x070D, false}, {0x0007, false}}) {
+  for (const Case& c : std::vector<Case>{{0x0607, true},
+                                         {0x0C0D, true},
+                                         {0x0507, true},
+                                         {0x0407, false},
+                                         {0x070D, false},
+                                         {0x0007, false}}) {
     EXPECT_EQ(pc::UnderlineCursor(c.shape), c.underline) << std::hex << c.shape;
   }
 }

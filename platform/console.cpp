@@ -69,18 +69,12 @@ void Write(std::string_view text) {
   for (char c : text) {
     auto ch = static_cast<std::uint8_t>(c);
     switch (ch) {
-      case 7:
-        Beep();
-        break;
+      case 7: Beep(); break;
       case 8:
         if (column > w.left) --column;
         break;
-      case 10:
-        LineFeed(row);
-        break;
-      case 13:
-        column = w.left;
-        break;
+      case 10: LineFeed(row); break;
+      case 13: column = w.left; break;
       default:
         PutCell(row, column, ch, State().attr);
         if (++column > w.right) {

@@ -1,7 +1,8 @@
 // Console output inside its window.
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "tests/support/pc_test_support.h"
 
 namespace {

@@ -37,17 +37,13 @@ DosState& State() {
 // DOS error numbers for the failures of opening or creating a file.
 int OpenError(int err) {
   switch (err) {
-    case ENOENT:
-      return 2;
+    case ENOENT: return 2;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return 3;
+    case ELOOP: return 3;
     case EMFILE:
-    case ENFILE:
-      return 4;
-    default:
-      return 5;  // EACCES, EPERM, EROFS, EISDIR and the rest: access denied
+    case ENFILE: return 4;
+    default: return 5;  // EACCES, EPERM, EROFS, EISDIR and the rest: access denied
   }
 }
 
@@ -271,13 +267,14 @@ std::string FullPath(const std::string& name) {
   return full;
 }
 
-std::vector<std::string> ListDirectory(const std::string& dir) {
+std::vector<std::string> ListDirectory(const std::string& dir,
+                                       const std::function<bool(std::string_view)>& keep) {
   std::vector<std::string> names;
   DIR* d = ::opendir(dir.c_str());
   if (!d) return names;
   while (dirent* entry = ::readdir(d)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    std::string_view name = entry->d_name;
+    if (name != "." && name != ".." && (!keep || keep(name))) names.emplace_back(name);
   }
   ::closedir(d);
   return names;
@@ -322,15 +319,15 @@ void UnsetEnv(std::string_view name) {
 
 std::vector<std::string> Environment() {
   std::vector<std::string> entries;
-  for (const auto& [key, value] : State().environment) entries.push_back(std::string(key).append("=").append(value));
+  for (const auto& [key, value] : State().environment)
+    entries.push_back(std::string(key).append("=").append(value));
   return entries;
 }
 
 int CountryCode() {
   std::string locale = LocaleName();
   static const std::pair<const char*, int> kCountries[] = {
-      {"de_DE", 49}, {"fr_FR", 33}, {"fr_CA", 2}, {"es_ES", 34},
-      {"it_IT", 39}, {"en_GB", 44}, {"ru_RU", 7},
+      {"de_DE", 49}, {"fr_FR", 33}, {"fr_CA", 2}, {"es_ES", 34}, {"it_IT", 39}, {"en_GB", 44}, {"ru_RU", 7},
   };
   std::string country = locale.substr(0, 5);
   for (const auto& [prefix, code] : kCountries)

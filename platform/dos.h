@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,11 @@ bool FileExists(const std::string& path);
 std::string FullPath(const std::string& name);
 // Joins a directory and a name with '/'.
 std::string JoinPath(const std::string& dir, const std::string& name);
-// The names in a directory (no "." or ".."), in the order the system gives.
-std::vector<std::string> ListDirectory(const std::string& dir);
+// The names in a directory (no "." or "..") that `keep` accepts (all when it
+// is empty), in the order the system gives. Only the kept names are held: a
+// directory along PATH can have thousands.
+std::vector<std::string> ListDirectory(const std::string& dir,
+                                       const std::function<bool(std::string_view)>& keep = {});
 
 // A path as the screen shows it: its bytes read in the locale's character
 // set (UTF-8 or ASCII), each character code page 437 has as that byte,

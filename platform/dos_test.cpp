@@ -1,7 +1,8 @@
 // DOS services: the country from the locale, and files read and saved
 // whole, with what the old file had kept and nothing half-written left.
-#include <gtest/gtest.h>
+#include "platform/dos.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
 #include "platform/signals.h"
 #include "tests/support/pc_test_support.h"
 
@@ -99,7 +99,7 @@ std::string Contents(const std::string& path) {
 TEST_F(FileTest, ASaveKeepsWhatTheOldFileHad) {
   struct Case {
     const char* what;
-    bool needs_root;   // to give the file another owner
+    bool needs_root;    // to give the file another owner
     bool unprivileged;  // the save runs as another user than the file's
     void (*prepare)(const std::string& dir, const std::string& file);
   };
@@ -110,7 +110,9 @@ TEST_F(FileTest, ASaveKeepsWhatTheOldFileHad) {
          ::chmod(dir.c_str(), 0555);
        }},
       {"second hard link", false, false,
-       [](const std::string& dir, const std::string& file) { ::link(file.c_str(), (dir + "/other").c_str()); }},
+       [](const std::string& dir, const std::string& file) {
+         ::link(file.c_str(), (dir + "/other").c_str());
+       }},
       {"another user's file, saved by root", true, false,
        [](const std::string&, const std::string& file) { ::chown(file.c_str(), 65534, 65534); }},
       {"another user's writable file", true, true,

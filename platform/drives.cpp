@@ -1,10 +1,11 @@
 #include "platform/drives.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
-#include <fstream>
 #include <map>
 
 #include "platform/dos.h"
@@ -43,20 +44,29 @@ bool NetworkFileSystem(long type) {
     case 0x00C36400:  // Ceph
     case 0x564C:      // NCP
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 bool OpticalFileSystem(long type) { return type == 0x9660 || type == 0x15013346; }  // ISO 9660, UDF
 
+// The first character of a small system file; 0 when it cannot be read.
+// (Plain reads: the file streams would bring the whole locale machinery into
+// a program that has no other use for it.)
+char FirstChar(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char c = 0;
+  if (read(fd, &c, 1) != 1) c = 0;
+  close(fd);
+  return c;
+}
+
 // The block device's "removable" flag, or its whole disk's for a partition.
 bool RemovableDevice(dev_t device) {
   std::string base = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
   for (const char* file : {"/removable", "/../removable"}) {
-    std::ifstream in(base + file);
-    int flag = 0;
-    if (in >> flag) return flag == 1;
+    if (char flag = FirstChar(base + file)) return flag == '1';
   }
   return false;
 }

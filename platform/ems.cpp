@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace pc::ems {
@@ -14,15 +15,18 @@ struct Mapping {
   std::size_t logical = 0;
 };
 using PageMap = std::array<Mapping, kPhysicalPages>;
+using Frame = std::array<Page, kPhysicalPages>;
 
 // The frame's windows are copies: mapping another page writes the shown one
 // back into its handle first, as the hardware's bank switch would keep it.
+// The frame's 64 KiB are taken on its first use: most runs never swap, and a
+// reset then costs no page of memory.
 struct EmsState {
   bool present = false;
   std::size_t total_pages = 0;
   std::map<std::uint16_t, std::vector<Page>> handles;
   std::uint16_t next_handle = 1;
-  std::array<Page, kPhysicalPages> frame{};
+  std::unique_ptr<Frame> frame;
   PageMap mapping{};
   std::map<std::uint16_t, PageMap> saved;
   int fail_map_after = 0;
@@ -31,6 +35,11 @@ struct EmsState {
 EmsState& State() {
   static EmsState state;
   return state;
+}
+
+Page& FramePage(int physical) {
+  if (!State().frame) State().frame = std::make_unique<Frame>();
+  return (*State().frame)[static_cast<std::size_t>(physical)];
 }
 
 std::size_t UsedPages() {
@@ -46,15 +55,14 @@ Page* Backing(const Mapping& m) {
 }
 
 void WriteBack(int physical) {
-  if (Page* page = Backing(State().mapping[static_cast<std::size_t>(physical)]))
-    *page = State().frame[static_cast<std::size_t>(physical)];
+  if (Page* page = Backing(State().mapping[static_cast<std::size_t>(physical)])) *page = FramePage(physical);
 }
 
 void Show(int physical, const Mapping& m) {
   auto slot = static_cast<std::size_t>(physical);
   WriteBack(physical);
   State().mapping[slot] = m;
-  if (Page* page = Backing(m)) State().frame[slot] = *page;
+  if (Page* page = Backing(m)) FramePage(physical) = *page;
 }
 
 }  // namespace
@@ -70,7 +78,7 @@ std::uint16_t PageFrame() { return State().present ? kFrameSegment : 0; }
 
 std::uint8_t* FrameWindow(int physical) {
   if (!State().present || physical < 0 || physical >= kPhysicalPages) return nullptr;
-  return State().frame[static_cast<std::size_t>(physical)].data();
+  return FramePage(physical).data();
 }
 
 std::size_t FreePages() { return State().total_pages - UsedPages(); }

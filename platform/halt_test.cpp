@@ -1,10 +1,11 @@
 // The exit chain: handlers newest first, each free to change the code or
 // to halt again.
+#include "platform/halt.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/halt.h"
 #include "tests/support/pc_test_support.h"
 
 namespace {

@@ -107,7 +107,8 @@ std::string Headless::RowCp437(int row) const {
 std::string Headless::Row(int row) const { return Cp437ToUtf8(RowCp437(row)); }
 
 std::string Headless::Text(int row, int column, int length) const {
-  return Cp437ToUtf8(RowCp437(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length)));
+  return Cp437ToUtf8(
+      RowCp437(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(length)));
 }
 
 std::uint8_t Headless::Char(int row, int column) const { return CharAt(row, column); }

@@ -26,7 +26,7 @@ class Headless : public Device {
   struct Options {
     bool color = true;
     bool mouse = true;
-    std::uint64_t start_ms = 9ull * 3600 * 1000;  // 09:00 in the morning
+    std::uint64_t start_ms = 9ull * 3600 * 1000;   // 09:00 in the morning
     std::uint64_t idle_limit_ms = 3600ull * 1000;  // an hour of waiting
   };
   Headless();
@@ -50,8 +50,8 @@ class Headless : public Device {
   bool ScriptDone() const { return script_.empty(); }
 
   // --- the screen (rows and columns from 1)
-  std::string Row(int row) const;        // UTF-8, 80 characters
-  std::string RowCp437(int row) const;   // raw bytes
+  std::string Row(int row) const;                           // UTF-8, 80 characters
+  std::string RowCp437(int row) const;                      // raw bytes
   std::string Text(int row, int column, int length) const;  // UTF-8
   std::uint8_t Char(int row, int column) const;
   std::uint8_t Attr(int row, int column) const;

@@ -69,15 +69,18 @@ void Give(std::size_t bytes) {
 }
 
 void ReadImage(std::size_t offset, std::uint8_t* out, std::size_t bytes) {
-  ForImage(offset, bytes, [&](std::uint8_t* piece, std::size_t n, std::size_t at) { std::memcpy(out + at, piece, n); });
+  ForImage(offset, bytes,
+           [&](std::uint8_t* piece, std::size_t n, std::size_t at) { std::memcpy(out + at, piece, n); });
 }
 
 void WriteImage(std::size_t offset, const std::uint8_t* in, std::size_t bytes) {
-  ForImage(offset, bytes, [&](std::uint8_t* piece, std::size_t n, std::size_t at) { std::memcpy(piece, in + at, n); });
+  ForImage(offset, bytes,
+           [&](std::uint8_t* piece, std::size_t n, std::size_t at) { std::memcpy(piece, in + at, n); });
 }
 
 void PoisonImage() {
-  ForImage(0, Used(), [](std::uint8_t* piece, std::size_t n, std::size_t) { std::memset(piece, kPoison, n); });
+  ForImage(0, Used(),
+           [](std::uint8_t* piece, std::size_t n, std::size_t) { std::memset(piece, kPoison, n); });
 }
 
 bool ShrinkProgramBlock() {
@@ -107,7 +110,8 @@ Block::Block(std::size_t bytes) {
 }
 
 Block::Block(Block&& other) noexcept
-    : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)),
+    : data_(std::move(other.data_)),
+      size_(std::exchange(other.size_, 0)),
       taken_(std::exchange(other.taken_, false)) {}
 
 Block& Block::operator=(Block&& other) noexcept {

@@ -1,7 +1,8 @@
 // The heap's bounds.
+#include "platform/heap.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/heap.h"
 #include "tests/support/pc_test_support.h"
 
 namespace {

@@ -15,8 +15,20 @@ constexpr std::size_t kMaxSequence = 48;
 
 // The keys that have their own words for Shift, Ctrl and Alt.
 enum Named : int {
-  kUpKey, kDownKey, kRightKey, kLeftKey, kHomeKey, kEndKey, kPgUpKey, kPgDnKey,
-  kInsKey, kDelKey, kTabKey, kEnterKey, kBackspaceKey, kEscKey,
+  kUpKey,
+  kDownKey,
+  kRightKey,
+  kLeftKey,
+  kHomeKey,
+  kEndKey,
+  kPgUpKey,
+  kPgDnKey,
+  kInsKey,
+  kDelKey,
+  kTabKey,
+  kEnterKey,
+  kBackspaceKey,
+  kEscKey,
   kF1Key,  // F1..F12 follow in order
 };
 constexpr int kNamedCount = kF1Key + 12;
@@ -58,8 +70,8 @@ struct FinalKey {
   std::uint8_t modifiers;
 };
 constexpr FinalKey kFinalKeys[] = {
-    {'A', kUpKey, 0},     {'B', kDownKey, 0},   {'C', kRightKey, 0},  {'D', kLeftKey, 0},
-    {'H', kHomeKey, 0},   {'F', kEndKey, 0},    {'P', kF1Key, 0},     {'Q', kF1Key + 1, 0},
+    {'A', kUpKey, 0},     {'B', kDownKey, 0},   {'C', kRightKey, 0},       {'D', kLeftKey, 0},
+    {'H', kHomeKey, 0},   {'F', kEndKey, 0},    {'P', kF1Key, 0},          {'Q', kF1Key + 1, 0},
     {'R', kF1Key + 2, 0}, {'S', kF1Key + 3, 0}, {'Z', kTabKey, kShiftBit},
 };
 // rxvt's modified arrows: CSI a..d with Shift, SS3 a..d with Ctrl.
@@ -73,11 +85,10 @@ struct TildeKey {
   std::uint8_t modifiers;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, kHomeKey, 0},      {2, kInsKey, 0},       {3, kDelKey, 0},       {4, kEndKey, 0},
-    {5, kPgUpKey, 0},      {6, kPgDnKey, 0},      {7, kHomeKey, 0},      {8, kEndKey, 0},
-    {11, kF1Key, 0},       {12, kF1Key + 1, 0},   {13, kF1Key + 2, 0},   {14, kF1Key + 3, 0},
-    {15, kF1Key + 4, 0},   {17, kF1Key + 5, 0},   {18, kF1Key + 6, 0},   {19, kF1Key + 7, 0},
-    {20, kF1Key + 8, 0},   {21, kF1Key + 9, 0},
+    {1, kHomeKey, 0},    {2, kInsKey, 0},     {3, kDelKey, 0},     {4, kEndKey, 0},     {5, kPgUpKey, 0},
+    {6, kPgDnKey, 0},    {7, kHomeKey, 0},    {8, kEndKey, 0},     {11, kF1Key, 0},     {12, kF1Key + 1, 0},
+    {13, kF1Key + 2, 0}, {14, kF1Key + 3, 0}, {15, kF1Key + 4, 0}, {17, kF1Key + 5, 0}, {18, kF1Key + 6, 0},
+    {19, kF1Key + 7, 0}, {20, kF1Key + 8, 0}, {21, kF1Key + 9, 0},
 };
 // The numbers from 23 up differ: xterm's F11/F12, rxvt's Shift-F1..F10, and
 // the Linux console's Shift-F1..F8 (its F13..F20).
@@ -145,12 +156,12 @@ struct CapabilityKey {
   std::uint8_t modifiers;
 };
 constexpr CapabilityKey kCapabilityKeys[] = {
-    {"kcuu1", kUpKey, 0},      {"kcud1", kDownKey, 0},    {"kcuf1", kRightKey, 0},   {"kcub1", kLeftKey, 0},
-    {"khome", kHomeKey, 0},    {"kend", kEndKey, 0},      {"kpp", kPgUpKey, 0},      {"knp", kPgDnKey, 0},
-    {"kich1", kInsKey, 0},     {"kdch1", kDelKey, 0},     {"kcbt", kTabKey, kShiftBit}, {"kf1", kF1Key, 0},
-    {"kf2", kF1Key + 1, 0},    {"kf3", kF1Key + 2, 0},    {"kf4", kF1Key + 3, 0},    {"kf5", kF1Key + 4, 0},
-    {"kf6", kF1Key + 5, 0},    {"kf7", kF1Key + 6, 0},    {"kf8", kF1Key + 7, 0},    {"kf9", kF1Key + 8, 0},
-    {"kf10", kF1Key + 9, 0},   {"kf11", kF1Key + 10, 0},  {"kf12", kF1Key + 11, 0},
+    {"kcuu1", kUpKey, 0},    {"kcud1", kDownKey, 0},   {"kcuf1", kRightKey, 0},      {"kcub1", kLeftKey, 0},
+    {"khome", kHomeKey, 0},  {"kend", kEndKey, 0},     {"kpp", kPgUpKey, 0},         {"knp", kPgDnKey, 0},
+    {"kich1", kInsKey, 0},   {"kdch1", kDelKey, 0},    {"kcbt", kTabKey, kShiftBit}, {"kf1", kF1Key, 0},
+    {"kf2", kF1Key + 1, 0},  {"kf3", kF1Key + 2, 0},   {"kf4", kF1Key + 3, 0},       {"kf5", kF1Key + 4, 0},
+    {"kf6", kF1Key + 5, 0},  {"kf7", kF1Key + 6, 0},   {"kf8", kF1Key + 7, 0},       {"kf9", kF1Key + 8, 0},
+    {"kf10", kF1Key + 9, 0}, {"kf11", kF1Key + 10, 0}, {"kf12", kF1Key + 11, 0},
 };
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
@@ -226,7 +237,6 @@ DecodedInput AltChar(std::uint8_t c, std::size_t consumed) {
   return Key(key, kAltBit, consumed);
 }
 
-
 }  // namespace
 
 std::vector<std::string> TerminfoKeyNames() {
@@ -294,7 +304,7 @@ DecodedInput KeyDecoder::DecodeText(std::string_view bytes, bool at_end) {
   }
   std::uint8_t ch = UnicodeToCp437(cp);
   if (ch == '?' && cp != U'?') return Skip(length);  // the PC has no such character
-  if (ch < 0x20) return Skip(length);  // a glyph of the control range is not typed
+  if (ch < 0x20) return Skip(length);                // a glyph of the control range is not typed
   return Key({0, ch}, 0, length);
 }
 
@@ -310,7 +320,8 @@ DecodedInput KeyDecoder::DecodeEscape(std::string_view bytes, bool at_end) {
     if (bytes.size() == 2) return at_end ? Named(kEscKey, 0, 1) : NeedMore();
     std::string_view rest = bytes.substr(1);
     if (rest[1] == '[' || rest[1] == 'O') {
-      DecodedInput inner = rest[1] == '[' ? DecodeCsi(rest, at_end, kAltBit) : DecodeSs3(rest, at_end, kAltBit);
+      DecodedInput inner =
+          rest[1] == '[' ? DecodeCsi(rest, at_end, kAltBit) : DecodeSs3(rest, at_end, kAltBit);
       if (inner.kind == DecodedInput::Kind::kNeedMore) return inner;
       if (inner.kind == DecodedInput::Kind::kKey && inner.consumed > 2) {
         inner.consumed += 1;
@@ -341,7 +352,7 @@ DecodedInput KeyDecoder::DecodeCsi(std::string_view bytes, bool at_end, std::uin
   for (; i < bytes.size(); ++i) {
     auto c = static_cast<std::uint8_t>(bytes[i]);
     if (c < 0x20 || c >= 0x7F) return Skip(i);  // broken off: drop what came so far
-    if (c >= 0x40 || c == '$') break;            // rxvt ends Shift keys with '$'
+    if (c >= 0x40 || c == '$') break;           // rxvt ends Shift keys with '$'
     if (i >= kMaxSequence) return Skip(i);
   }
   if (i == bytes.size()) return at_end ? Skip(i) : NeedMore();

@@ -15,9 +15,9 @@ namespace pc {
 
 // Sequences that mean different keys on different terminals.
 enum class TerminalFlavour {
-  kXterm,   // xterm and its followers: function keys with ;N modifiers
-  kRxvt,    // rxvt: Shift-F1..F10 as 23~..34~, Ctrl/Shift as ^ and $ finals
-  kLinux,   // the Linux console: F1-F5 as ESC [ [ A..E, Shift-F1..F8 as 25~..34~
+  kXterm,  // xterm and its followers: function keys with ;N modifiers
+  kRxvt,   // rxvt: Shift-F1..F10 as 23~..34~, Ctrl/Shift as ^ and $ finals
+  kLinux,  // the Linux console: F1-F5 as ESC [ [ A..E, Shift-F1..F8 as 25~..34~
 };
 
 // Shift-flag bits (0040:0017) a sequence tells.
@@ -69,7 +69,8 @@ class KeyDecoder {
   // `extra`: modifiers an ESC in front of the sequence adds (Alt).
   DecodedInput DecodeCsi(std::string_view bytes, bool at_end, std::uint8_t extra);
   static DecodedInput DecodeLinuxFunctionKey(std::string_view bytes, bool at_end, std::uint8_t extra);
-  DecodedInput DecodeCsiKey(std::string_view body, char final, std::size_t consumed, std::uint8_t extra) const;
+  DecodedInput DecodeCsiKey(std::string_view body, char final, std::size_t consumed,
+                            std::uint8_t extra) const;
   DecodedInput DecodeSs3(std::string_view bytes, bool at_end, std::uint8_t extra);
   DecodedInput DecodeSgrMouse(std::string_view params, std::size_t consumed, bool press);
   DecodedInput DecodeX10Mouse(std::string_view bytes, bool at_end);

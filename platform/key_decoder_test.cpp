@@ -95,58 +95,80 @@ TEST(KeyDecoder, NulByteIsCtrlTwo) {
 
 TEST(KeyDecoder, XtermCursorAndEditingKeys) {
   ExpectKeys({
-      {"\x1b[A", keys::kUp, 0},        {"\x1b[B", keys::kDown, 0},
-      {"\x1b[C", keys::kRight, 0},     {"\x1b[D", keys::kLeft, 0},
-      {"\x1bOA", keys::kUp, 0},        {"\x1bOD", keys::kLeft, 0},
-      {"\x1b[H", keys::kHome, 0},      {"\x1b[F", keys::kEnd, 0},
-      {"\x1bOH", keys::kHome, 0},      {"\x1bOF", keys::kEnd, 0},
-      {"\x1b[2~", keys::kIns, 0},      {"\x1b[3~", keys::kDel, 0},
-      {"\x1b[5~", keys::kPgUp, 0},     {"\x1b[6~", keys::kPgDn, 0},
+      {"\x1b[A", keys::kUp, 0},          {"\x1b[B", keys::kDown, 0},
+      {"\x1b[C", keys::kRight, 0},       {"\x1b[D", keys::kLeft, 0},
+      {"\x1bOA", keys::kUp, 0},          {"\x1bOD", keys::kLeft, 0},
+      {"\x1b[H", keys::kHome, 0},        {"\x1b[F", keys::kEnd, 0},
+      {"\x1bOH", keys::kHome, 0},        {"\x1bOF", keys::kEnd, 0},
+      {"\x1b[2~", keys::kIns, 0},        {"\x1b[3~", keys::kDel, 0},
+      {"\x1b[5~", keys::kPgUp, 0},       {"\x1b[6~", keys::kPgDn, 0},
       {"\x1b[1;5D", keys::kCtrlLeft, C}, {"\x1b[1;5C", keys::kCtrlRight, C},
       {"\x1b[1;5H", keys::kCtrlHome, C}, {"\x1b[1;5F", keys::kCtrlEnd, C},
       {"\x1b[5;5~", keys::kCtrlPgUp, C}, {"\x1b[6;5~", keys::kCtrlPgDn, C},
-      {"\x1b[1;2A", keys::kUp, S},     {"\x1b[1;3A", {152, 0}, A},
-      {"\x1b[3;3~", {163, 0}, A},      {"\x1b[Z", keys::kShiftTab, S},
-      {"\x1bOM", keys::kEnter, 0},     {"\x1bOk", {13, '+'}, 0},
+      {"\x1b[1;2A", keys::kUp, S},       {"\x1b[1;3A", {152, 0}, A},
+      {"\x1b[3;3~", {163, 0}, A},        {"\x1b[Z", keys::kShiftTab, S},
+      {"\x1bOM", keys::kEnter, 0},       {"\x1bOk", {13, '+'}, 0},
   });
 }
 
 TEST(KeyDecoder, XtermFunctionKeys) {
   ExpectKeys({
-      {"\x1bOP", keys::F(1), 0},         {"\x1bOS", keys::F(4), 0},
-      {"\x1b[15~", keys::F(5), 0},       {"\x1b[17~", keys::F(6), 0},
-      {"\x1b[21~", keys::F(10), 0},      {"\x1b[11~", keys::F(1), 0},
-      {"\x1b[1;2P", keys::ShiftF(1), S}, {"\x1b[1;2S", keys::ShiftF(4), S},
-      {"\x1b[15;2~", keys::ShiftF(5), S}, {"\x1b[21;2~", keys::ShiftF(10), S},
-      {"\x1b[1;5P", keys::CtrlF(1), C},  {"\x1b[20;5~", keys::CtrlF(9), C},
-      {"\x1b[1;3Q", keys::AltF(2), A},   {"\x1b[21;3~", keys::AltF(10), A},
-      {"\x1bO2P", keys::ShiftF(1), S},   {"\x1bO5R", keys::CtrlF(3), C},
-      {"\x1b[23~", {133, 0}, 0},         {"\x1b[24;2~", {136, 0}, S},
+      {"\x1bOP", keys::F(1), 0},
+      {"\x1bOS", keys::F(4), 0},
+      {"\x1b[15~", keys::F(5), 0},
+      {"\x1b[17~", keys::F(6), 0},
+      {"\x1b[21~", keys::F(10), 0},
+      {"\x1b[11~", keys::F(1), 0},
+      {"\x1b[1;2P", keys::ShiftF(1), S},
+      {"\x1b[1;2S", keys::ShiftF(4), S},
+      {"\x1b[15;2~", keys::ShiftF(5), S},
+      {"\x1b[21;2~", keys::ShiftF(10), S},
+      {"\x1b[1;5P", keys::CtrlF(1), C},
+      {"\x1b[20;5~", keys::CtrlF(9), C},
+      {"\x1b[1;3Q", keys::AltF(2), A},
+      {"\x1b[21;3~", keys::AltF(10), A},
+      {"\x1bO2P", keys::ShiftF(1), S},
+      {"\x1bO5R", keys::CtrlF(3), C},
+      {"\x1b[23~", {133, 0}, 0},
+      {"\x1b[24;2~", {136, 0}, S},
   });
 }
 
 TEST(KeyDecoder, RxvtSequences) {
   constexpr auto R = TerminalFlavour::kRxvt;
   ExpectKeys({
-      {"\x1b[7~", keys::kHome, 0, R},        {"\x1b[8~", keys::kEnd, 0, R},
-      {"\x1b[11~", keys::F(1), 0, R},        {"\x1b[23~", keys::ShiftF(1), S, R},
-      {"\x1b[25~", keys::ShiftF(3), S, R},   {"\x1b[34~", keys::ShiftF(10), S, R},
-      {"\x1b[11^", keys::CtrlF(1), C, R},    {"\x1b[21^", keys::CtrlF(10), C, R},
-      {"\x1b[7^", keys::kCtrlHome, C, R},    {"\x1b[8^", keys::kCtrlEnd, C, R},
-      {"\x1bOd", keys::kCtrlLeft, C, R},     {"\x1bOc", keys::kCtrlRight, C, R},
-      {"\x1b[a", keys::kUp, S, R},           {"\x1b[2$", keys::kIns, S, R},
-      {"\x1b\x1b[11~", keys::AltF(1), A, R}, {"\x1b\x1b[A", {152, 0}, A, R},
+      {"\x1b[7~", keys::kHome, 0, R},
+      {"\x1b[8~", keys::kEnd, 0, R},
+      {"\x1b[11~", keys::F(1), 0, R},
+      {"\x1b[23~", keys::ShiftF(1), S, R},
+      {"\x1b[25~", keys::ShiftF(3), S, R},
+      {"\x1b[34~", keys::ShiftF(10), S, R},
+      {"\x1b[11^", keys::CtrlF(1), C, R},
+      {"\x1b[21^", keys::CtrlF(10), C, R},
+      {"\x1b[7^", keys::kCtrlHome, C, R},
+      {"\x1b[8^", keys::kCtrlEnd, C, R},
+      {"\x1bOd", keys::kCtrlLeft, C, R},
+      {"\x1bOc", keys::kCtrlRight, C, R},
+      {"\x1b[a", keys::kUp, S, R},
+      {"\x1b[2$", keys::kIns, S, R},
+      {"\x1b\x1b[11~", keys::AltF(1), A, R},
+      {"\x1b\x1b[A", {152, 0}, A, R},
   });
 }
 
 TEST(KeyDecoder, LinuxConsoleSequences) {
   constexpr auto L = TerminalFlavour::kLinux;
   ExpectKeys({
-      {"\x1b[[A", keys::F(1), 0, L},        {"\x1b[[E", keys::F(5), 0, L},
-      {"\x1b[17~", keys::F(6), 0, L},       {"\x1b[21~", keys::F(10), 0, L},
-      {"\x1b[1~", keys::kHome, 0, L},       {"\x1b[4~", keys::kEnd, 0, L},
-      {"\x1b[2~", keys::kIns, 0, L},        {"\x1b[3~", keys::kDel, 0, L},
-      {"\x1b[25~", keys::ShiftF(1), S, L},  {"\x1b[34~", keys::ShiftF(8), S, L},
+      {"\x1b[[A", keys::F(1), 0, L},
+      {"\x1b[[E", keys::F(5), 0, L},
+      {"\x1b[17~", keys::F(6), 0, L},
+      {"\x1b[21~", keys::F(10), 0, L},
+      {"\x1b[1~", keys::kHome, 0, L},
+      {"\x1b[4~", keys::kEnd, 0, L},
+      {"\x1b[2~", keys::kIns, 0, L},
+      {"\x1b[3~", keys::kDel, 0, L},
+      {"\x1b[25~", keys::ShiftF(1), S, L},
+      {"\x1b[34~", keys::ShiftF(8), S, L},
       {"\x1b\x1b[[B", keys::AltF(2), A, L},
   });
 }
@@ -155,7 +177,9 @@ TEST(KeyDecoder, AltAsEscapePrefix) {
   ExpectKeys({
       {"\x1bx", keys::Alt('x'), A},
       {"\x1bX", keys::Alt('x'), A},
-      {"\x1b" "5", keys::Alt('5'), A},
+      {"\x1b"
+       "5",
+       keys::Alt('5'), A},
       {"\x1b ", {57, 0}, A},
       {"\x1b\x7f", {14, 0}, A},
       {"\x1b\r", {28, 0}, A},
@@ -183,8 +207,8 @@ TEST(KeyDecoder, UnicodeInputBecomesCodePage437) {
 // Sequences that must wait for more bytes before the Esc delay, and decide
 // as soon as the rest arrives.
 TEST(KeyDecoder, AsksForMoreUntilTheSequenceIsWhole) {
-  for (std::string_view whole : {"\x1b[15;2~", "\x1b[<0;10;5M", "\x1bOP", "\x1b[[A", "\xe2\x94\x80",
-                                 "\x1b\x1b[A", "\x1b[M !!"}) {
+  for (std::string_view whole :
+       {"\x1b[15;2~", "\x1b[<0;10;5M", "\x1bOP", "\x1b[[A", "\xe2\x94\x80", "\x1b\x1b[A", "\x1b[M !!"}) {
     KeyDecoder decoder({TerminalFlavour::kLinux, true, {}});
     for (std::size_t n = 1; n < whole.size(); ++n)
       EXPECT_EQ(decoder.Decode(whole.substr(0, n), false).kind, Kind::kNeedMore)
@@ -212,18 +236,18 @@ TEST(KeyDecoder, UnknownSequencesAreSkippedSafely) {
     std::size_t skipped;  // bytes of the junk before the trailing 'q'
   };
   for (const Case& c : std::vector<Case>{
-           {"\x1b[99~q", 5},        // no such key
-           {"\x1b[?1;2cq", 7},      // a terminal's answer
-           {"\x1b[200~q", 6},       // paste bracket
-           {"\x1b[Iq", 3},          // focus report
+           {"\x1b[99~q", 5},          // no such key
+           {"\x1b[?1;2cq", 7},        // a terminal's answer
+           {"\x1b[200~q", 6},         // paste bracket
+           {"\x1b[Iq", 3},            // focus report
            {"\x1b[1;2;3;4;5Aq", 12},  // too many parameters
-           {"\x1b[<64;3;4Mq", 10},  // wheel
-           {"\x1b[[Zq", 4},         // not a Linux function key
-           {"\x80q", 1},            // a stray continuation byte
-           {"\xc3q", 1},            // broken UTF-8
-           {"\xc0\xafq", 2},        // overlong '/'
-           {"\xe2\x82\xacq", 3},    // euro sign: the code page has none
-           {"\xe2\x96\xbaq", 3},    // a control-range glyph is not typed
+           {"\x1b[<64;3;4Mq", 10},    // wheel
+           {"\x1b[[Zq", 4},           // not a Linux function key
+           {"\x80q", 1},              // a stray continuation byte
+           {"\xc3q", 1},              // broken UTF-8
+           {"\xc0\xafq", 2},          // overlong '/'
+           {"\xe2\x82\xacq", 3},      // euro sign: the code page has none
+           {"\xe2\x96\xbaq", 3},      // a control-range glyph is not typed
        }) {
     KeyDecoder decoder;
     std::vector<DecodedInput> events = DecodeAll(decoder, c.bytes);
@@ -317,8 +341,10 @@ namespace {
 // A terminal's own key strings win over the general reading: the Linux
 // console's Shift-Tab is ESC Tab (else Alt-Tab), ansi's Ins is ESC [ L.
 TEST(KeyDecoder, TheTerminalsOwnKeysWin) {
-  KeyDecoder own({TerminalFlavour::kLinux, true, {{"kcbt", "\x1b\t"}, {"kich1", "\x1b[L"}, {"kf1", "\x1bOP"},
-                                                   {"kbs", "\x7f"}, {"xyz", "\x1b[Q"}}});
+  KeyDecoder own(
+      {TerminalFlavour::kLinux,
+       true,
+       {{"kcbt", "\x1b\t"}, {"kich1", "\x1b[L"}, {"kf1", "\x1bOP"}, {"kbs", "\x7f"}, {"xyz", "\x1b[Q"}}});
   struct Case {
     const char* bytes;
     KeyWord key;

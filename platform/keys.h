@@ -7,13 +7,12 @@
 
 namespace pc::keys {
 
-constexpr KeyWord kEnter{28, 13}, kEsc{1, 27}, kBackspace{14, 8}, kTab{15, 9},
-    kShiftTab{15, 0}, kSpace{57, 32};
-constexpr KeyWord kUp{72, 0}, kDown{80, 0}, kLeft{75, 0}, kRight{77, 0},
-    kHome{71, 0}, kEnd{79, 0}, kPgUp{73, 0}, kPgDn{81, 0}, kIns{82, 0},
-    kDel{83, 0};
-constexpr KeyWord kCtrlLeft{115, 0}, kCtrlRight{116, 0}, kCtrlEnd{117, 0},
-    kCtrlHome{119, 0}, kCtrlPgDn{118, 0}, kCtrlPgUp{132, 0};
+constexpr KeyWord kEnter{28, 13}, kEsc{1, 27}, kBackspace{14, 8}, kTab{15, 9}, kShiftTab{15, 0},
+    kSpace{57, 32};
+constexpr KeyWord kUp{72, 0}, kDown{80, 0}, kLeft{75, 0}, kRight{77, 0}, kHome{71, 0}, kEnd{79, 0},
+    kPgUp{73, 0}, kPgDn{81, 0}, kIns{82, 0}, kDel{83, 0};
+constexpr KeyWord kCtrlLeft{115, 0}, kCtrlRight{116, 0}, kCtrlEnd{117, 0}, kCtrlHome{119, 0},
+    kCtrlPgDn{118, 0}, kCtrlPgUp{132, 0};
 
 // F1..F10 (n from 1), with Shift, Ctrl and Alt.
 constexpr KeyWord F(int n) { return {static_cast<std::uint8_t>(58 + n), 0}; }

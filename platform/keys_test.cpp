@@ -1,7 +1,8 @@
 // Key words for characters, as a US keyboard makes them.
+#include "platform/keys.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/keys.h"
 #include "tests/support/pc_test_support.h"
 
 namespace {

@@ -60,7 +60,8 @@ void Boot(std::unique_ptr<Device> device, const BootOptions& options) {
   xms::ResetXms(options.xms_kb > 0, options.xms_kb);
   drives::ResetDrives();
   // A headless PC starts no program unless a test asks for one.
-  process::SetChildRunner(TheDevice()->RealTime() ? process::ChildRunner() : [](const process::ChildRequest&) { return 0; });
+  process::SetChildRunner(TheDevice()->RealTime() ? process::ChildRunner()
+                                                  : [](const process::ChildRequest&) { return 0; });
   ResetKeyboard();
   ResetMouseDriver();
   MouseAttach(TheDevice()->HasMouse());

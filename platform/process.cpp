@@ -22,7 +22,7 @@ struct StartSignals {
 };
 
 StartSignals TakeStartSignals() {
-  StartSignals start {};
+  StartSignals start{};
   sigprocmask(SIG_SETMASK, nullptr, &start.mask);
   sigemptyset(&start.to_default);
   for (int sig = 1; sig < NSIG; ++sig) {
@@ -131,8 +131,11 @@ int RunOnTerminal(const ChildRequest& request) {
 int StartError(int errno_value) {
   switch (errno_value) {
     case ENOENT: return 2;
-    case ENOTDIR: case ELOOP: case ENAMETOOLONG: return 3;
-    case ENOMEM: case EAGAIN: return 8;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return 3;
+    case ENOMEM:
+    case EAGAIN: return 8;
     case E2BIG: return 10;
     case ENOEXEC: return 11;
     default: return 5;  // EACCES and the rest

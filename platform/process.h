@@ -8,8 +8,8 @@
 namespace pc::process {
 
 struct ChildRequest {
-  std::string program;                 // a path; no PATH search
-  std::vector<std::string> arguments;  // after the program's name
+  std::string program;                   // a path; no PATH search
+  std::vector<std::string> arguments;    // after the program's name
   std::vector<std::string> environment;  // "NAME=value" entries
 };
 

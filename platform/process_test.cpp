@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/environment_block.h"
-#include "platform/dos.h"
 #include "tests/support/pc_test_support.h"
 
 namespace {
@@ -68,8 +68,10 @@ TEST_F(ProcessTest, TheChildGetsItsEnvironmentAndTheStartUpSignalMask) {
   sigemptyset(&usr1);
   sigaddset(&usr1, SIGUSR1);
   sigprocmask(SIG_BLOCK, &usr1, &old);
-  int rc = pc::process::RunChild(
-      {"/bin/sh", {"-c", "echo \"$ONLY\" > " + out + "; grep SigBlk /proc/self/status >> " + out}, {"ONLY=this"}});
+  int rc =
+      pc::process::RunChild({"/bin/sh",
+                             {"-c", "echo \"$ONLY\" > " + out + "; grep SigBlk /proc/self/status >> " + out},
+                             {"ONLY=this"}});
   sigprocmask(SIG_SETMASK, &old, nullptr);
   EXPECT_EQ(rc, 0);
   std::ifstream in(out);

@@ -16,8 +16,8 @@ namespace {
 
 // Every signal whose default action ends the process (SIGPIPE only while not
 // ignored: Install leaves an ignored signal alone).
-constexpr std::array kEndingSignals = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
-                                       SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,
+constexpr std::array kEndingSignals = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                                       SIGILL,    SIGABRT, SIGTRAP, SIGSYS,  SIGUSR1, SIGUSR2, SIGALRM,
                                        SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
 constexpr std::array kWakingSignals = {SIGWINCH, SIGCONT};
 constexpr int kSignalSlots = 65;
@@ -102,7 +102,8 @@ void OnStop(int sig) {
   if (State().lent.load()) return;
   int saved = errno;
   RestoreTerminal();
-  struct sigaction ours {}, stop {};
+  struct sigaction ours {
+  }, stop{};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(sig, &stop, &ours);
@@ -119,9 +120,9 @@ void OnStop(int sig) {
 
 void UseSignalStack() {
   SignalState& s = State();
-  stack_t current {};
+  stack_t current{};
   if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;  // one is set: keep it
-  stack_t ours {};
+  stack_t ours{};
   ours.ss_sp = signal_stack.data();
   ours.ss_size = signal_stack.size();
   if (sigaltstack(&ours, nullptr) == 0) s.own_stack = true;
@@ -130,9 +131,10 @@ void UseSignalStack() {
 void DropSignalStack() {
   SignalState& s = State();
   if (!s.own_stack) return;
-  stack_t current {};
-  if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == signal_stack.data() && !(current.ss_flags & SS_ONSTACK)) {
-    stack_t off {};
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == signal_stack.data() &&
+      !(current.ss_flags & SS_ONSTACK)) {
+    stack_t off{};
     off.ss_flags = SS_DISABLE;
     sigaltstack(&off, nullptr);
   }

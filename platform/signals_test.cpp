@@ -1,12 +1,12 @@
 // The signals while the terminal device has the terminal: an ending signal
 // or a crash gives it back first; the keyboard's signals are left to a
 // child that has it.
-#include "platform/terminal_test_support.h"
-
 #include <signal.h>
 
 #include <cstring>
 #include <limits>
+
+#include "platform/terminal_test_support.h"
 
 namespace {
 

@@ -54,7 +54,10 @@ std::uint64_t LocalMsOfDay() {
 class Terminal final : public Device {
  public:
   explicit Terminal(const TerminalOptions& options)
-      : in_fd_(options.in_fd), out_fd_(options.out_fd), screen_(in_fd_, out_fd_), input_(in_fd_, [this] { Bell(); }) {}
+      : in_fd_(options.in_fd),
+        out_fd_(options.out_fd),
+        screen_(in_fd_, out_fd_),
+        input_(in_fd_, [this] { Bell(); }) {}
   ~Terminal() override;
   // Takes the terminal; false (with the reason on stderr) when it cannot.
   bool Open(const char* term);
@@ -217,7 +220,8 @@ void Terminal::WaitInput(int timeout_ms) {
 
 std::uint64_t Terminal::NowMs() {
   auto elapsed = std::chrono::steady_clock::now() - start_;
-  return start_ms_ + static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  return start_ms_ +
+         static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 // Sleeps the whole time, but redraws at once when the terminal is resized
@@ -226,7 +230,8 @@ void Terminal::Sleep(unsigned ms) {
   Present();
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) return;
     struct pollfd p = {wake_[0], POLLIN, 0};
     int woke = poll(&p, 1, static_cast<int>(left.count()) + 1);

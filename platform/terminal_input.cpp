@@ -70,7 +70,8 @@ void TerminalInput::TakeRawModes() {
 
   struct termios t {};
   if (tcgetattr(in_fd_, &t) == 0) {
-    t.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK | PARMRK));
+    t.c_iflag &=
+        static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK | PARMRK));
     t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | ISIG | IEXTEN));
     t.c_cflag = (t.c_cflag & static_cast<tcflag_t>(~CSIZE)) | CS8;
     t.c_cc[VMIN] = 0;
@@ -83,7 +84,8 @@ void TerminalInput::TakeRawModes() {
 void TerminalInput::Start(std::string_view term, bool utf8) {
   KeyDecoder::Options keys{FlavourOf(term), utf8, {}};
   for (const std::string& cap : TerminfoKeyNames())
-    if (std::string value = Capability(cap.c_str()); !value.empty()) keys.terminfo_keys.emplace_back(cap, value);
+    if (std::string value = Capability(cap.c_str()); !value.empty())
+      keys.terminfo_keys.emplace_back(cap, value);
   decoder_ = KeyDecoder(std::move(keys));
   mouse_ = !Capability("kmous").empty() || XtermLike(term);
   esc_delay_ms_ = EscDelayFromEnvironment(kDefaultEscDelayMs, kMaxEscDelayMs);

@@ -1,7 +1,5 @@
 // The terminal device's input on a real pseudo-terminal: bytes typed at the
 // master side must reach the PC as keys and mouse reports.
-#include "platform/terminal_test_support.h"
-
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include "platform/halt.h"
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"
+#include "platform/terminal_test_support.h"
 
 namespace {
 
@@ -21,9 +20,9 @@ namespace keys = pc::keys;
 // control or line editing arrive as the program's keys.
 TEST_F(TerminalTest, RawKeysReachTheKeyboardBuffer) {
   BootTerminal();
-  std::vector<pc::KeyWord> want = {{30, 'a'},     keys::kEnter, {46, 3},  {31, 19},       {16, 17},
-                                   {44, 26},      {43, 0x1C},   keys::kBackspace, keys::kUp, keys::F(5),
-                                   keys::kEsc,    {0, 0x82}};
+  std::vector<pc::KeyWord> want = {{30, 'a'}, keys::kEnter, {46, 3},    {31, 19},
+                                   {16, 17},  {44, 26},     {43, 0x1C}, keys::kBackspace,
+                                   keys::kUp, keys::F(5),   keys::kEsc, {0, 0x82}};
   EXPECT_EQ(KeysAfterTyping("a\r\x03\x13\x11\x1a\x1c\x7f\x1b[A\x1b[15~\x1b\xc3\xa9", 12), want);
 }
 
@@ -158,8 +157,9 @@ TEST_F(TerminalTest, APressAndReleaseReadTogetherAreReportedOneByOne) {
   ASSERT_GT(pc::MouseReset(), 0);
   static std::vector<std::uint16_t> events;
   events.clear();
-  pc::MouseSwapHandler([](std::uint16_t ev, std::uint16_t, std::uint16_t, std::uint16_t) { events.push_back(ev); },
-                       0x7F, nullptr, nullptr);
+  pc::MouseSwapHandler(
+      [](std::uint16_t ev, std::uint16_t, std::uint16_t, std::uint16_t) { events.push_back(ev); }, 0x7F,
+      nullptr, nullptr);
   Type("\x1b[<0;10;5M\x1b[<0;10;5m");
   pc::CurrentDevice().WaitInput(1000);
   EXPECT_EQ(events, (std::vector<std::uint16_t>{0x03}));  // the press, and the release still held back

@@ -29,27 +29,65 @@ static_assert(sizeof(chtype) <= sizeof(std::uint32_t), "line glyphs are kept in 
 // Line-drawing substitutes for terminals without UTF-8, by Unicode glyph.
 chtype AlternateCharFor(char32_t cp) {
   switch (cp) {
-    case 0x2500: case 0x2550: return ACS_HLINE;
-    case 0x2502: case 0x2551: return ACS_VLINE;
-    case 0x250C: case 0x2552: case 0x2553: case 0x2554: return ACS_ULCORNER;
-    case 0x2510: case 0x2555: case 0x2556: case 0x2557: return ACS_URCORNER;
-    case 0x2514: case 0x2558: case 0x2559: case 0x255A: return ACS_LLCORNER;
-    case 0x2518: case 0x255B: case 0x255C: case 0x255D: return ACS_LRCORNER;
-    case 0x251C: case 0x255E: case 0x255F: case 0x2560: return ACS_LTEE;
-    case 0x2524: case 0x2561: case 0x2562: case 0x2563: return ACS_RTEE;
-    case 0x252C: case 0x2564: case 0x2565: case 0x2566: return ACS_TTEE;
-    case 0x2534: case 0x2567: case 0x2568: case 0x2569: return ACS_BTEE;
-    case 0x253C: case 0x256A: case 0x256B: case 0x256C: return ACS_PLUS;
-    case 0x2591: case 0x2592: case 0x2593: return ACS_CKBOARD;
-    case 0x2588: case 0x25A0: return ACS_BLOCK;
-    case 0x2191: case 0x25B2: return ACS_UARROW;
-    case 0x2193: case 0x25BC: return ACS_DARROW;
-    case 0x2192: case 0x25BA: return ACS_RARROW;
-    case 0x2190: case 0x25C4: return ACS_LARROW;
+    case 0x2500:
+    case 0x2550: return ACS_HLINE;
+    case 0x2502:
+    case 0x2551: return ACS_VLINE;
+    case 0x250C:
+    case 0x2552:
+    case 0x2553:
+    case 0x2554: return ACS_ULCORNER;
+    case 0x2510:
+    case 0x2555:
+    case 0x2556:
+    case 0x2557: return ACS_URCORNER;
+    case 0x2514:
+    case 0x2558:
+    case 0x2559:
+    case 0x255A: return ACS_LLCORNER;
+    case 0x2518:
+    case 0x255B:
+    case 0x255C:
+    case 0x255D: return ACS_LRCORNER;
+    case 0x251C:
+    case 0x255E:
+    case 0x255F:
+    case 0x2560: return ACS_LTEE;
+    case 0x2524:
+    case 0x2561:
+    case 0x2562:
+    case 0x2563: return ACS_RTEE;
+    case 0x252C:
+    case 0x2564:
+    case 0x2565:
+    case 0x2566: return ACS_TTEE;
+    case 0x2534:
+    case 0x2567:
+    case 0x2568:
+    case 0x2569: return ACS_BTEE;
+    case 0x253C:
+    case 0x256A:
+    case 0x256B:
+    case 0x256C: return ACS_PLUS;
+    case 0x2591:
+    case 0x2592:
+    case 0x2593: return ACS_CKBOARD;
+    case 0x2588:
+    case 0x25A0: return ACS_BLOCK;
+    case 0x2191:
+    case 0x25B2: return ACS_UARROW;
+    case 0x2193:
+    case 0x25BC: return ACS_DARROW;
+    case 0x2192:
+    case 0x25BA: return ACS_RARROW;
+    case 0x2190:
+    case 0x25C4: return ACS_LARROW;
     case 0x2666: return ACS_DIAMOND;
     case 0x00B0: return ACS_DEGREE;
     case 0x00B1: return ACS_PLMINUS;
-    case 0x2219: case 0x00B7: case 0x2022: return ACS_BULLET;
+    case 0x2219:
+    case 0x00B7:
+    case 0x2022: return ACS_BULLET;
     case 0x2264: return ACS_LEQUAL;
     case 0x2265: return ACS_GEQUAL;
     case 0x03C0: return ACS_PI;
@@ -260,7 +298,8 @@ void TerminalScreen::DrawCell(int row, int column, std::uint8_t ch, std::uint8_t
   if (style.reverse) attrs |= A_REVERSE;
   if (style.blank) ch = ' ';
   if (line_glyph_[ch] != 0) {
-    mvwaddch(stdscr, row, column, static_cast<chtype>(line_glyph_[ch]) | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+    mvwaddch(stdscr, row, column,
+             static_cast<chtype>(line_glyph_[ch]) | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
     return;
   }
   wchar_t text[2] = {glyph_[ch], L'\0'};
@@ -281,12 +320,14 @@ void TerminalScreen::DrawNotice(int frame_rows, int shown_rows, int shown_column
   wattr_set(stdscr, A_REVERSE, 0, nullptr);
   mvwaddnstr(stdscr, row, column, text, length);
   wattr_set(stdscr, A_NORMAL, 0, nullptr);
-  for (int c = column; c < column + length; ++c) sent_[static_cast<std::size_t>(row * kColumns + c)] = kNeverSent;
+  for (int c = column; c < column + length; ++c)
+    sent_[static_cast<std::size_t>(row * kColumns + c)] = kNeverSent;
 }
 
 void TerminalScreen::ShowCursor(const Frame& frame, int shown_rows, int shown_columns) {
   int row = frame.cursor_row, column = frame.cursor_column;
-  cursor_shown_ = !frame.cursor_hidden && row >= 0 && row < shown_rows && column >= 0 && column < shown_columns;
+  cursor_shown_ =
+      !frame.cursor_hidden && row >= 0 && row < shown_rows && column >= 0 && column < shown_columns;
   leaveok(stdscr, cursor_shown_ ? FALSE : TRUE);
   if (cursor_shown_) wmove(stdscr, row, column);
   cursor_shape_wanted_ = UnderlineCursor(frame.cursor_shape) ? kUnderlineCursor : kBlockCursor;

@@ -1,6 +1,6 @@
 // The terminal device's screen output on a real pseudo-terminal: video
 // memory must reach the master side as the fewest bytes that show it.
-#include "platform/terminal_test_support.h"
+#include "platform/terminal_screen.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "platform/terminal_screen.h"
+#include "platform/terminal_test_support.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST_F(TerminalTest, PresentSendsOnlyWhatChanged) {
   std::string out = Output();
   EXPECT_NE(out.find("\xe2\x95\x94"), std::string::npos);
   EXPECT_LT(out.size(), 64u) << testing::PrintToString(out);  // a full screen is thousands
-  pc::VideoRam();  // touched, but nothing differs
+  pc::VideoRam();                                             // touched, but nothing differs
   pc::CurrentDevice().Present();
   EXPECT_EQ(Output(), "");
 }
@@ -78,7 +78,7 @@ TEST_F(TerminalTest, GlyphsAndColorsOfTheCodePage) {
            {0x10, 0x07, "\xe2\x96\xba", nullptr},  // ►
            {0x18, 0x07, "\xe2\x86\x91", nullptr},  // ↑
            {0xFB, 0x07, "\xe2\x88\x9a", nullptr},  // √
-           {'A', 0x14, "A", "31"},  // red on blue: the PC's 4 and 1 swap
+           {'A', 0x14, "A", "31"},                 // red on blue: the PC's 4 and 1 swap
            {'B', 0x14, "B", "44"},
            {'C', 0x3E, "C", "93"},  // yellow is bright brown
            {'D', 0x8F, "D", "5"},   // bit 7 blinks
@@ -138,7 +138,8 @@ class TerminalScreenTest : public TerminalTest {
     std::setlocale(LC_CTYPE, "");  // the fixture's UTF-8
     // Without the device's handlers set first, the terminal library sets
     // its own, which would outlive the test and end a later one's child.
-    for (std::size_t i = 0; i < kLibrarySignals.size(); ++i) sigaction(kLibrarySignals[i], nullptr, &saved_[i]);
+    for (std::size_t i = 0; i < kLibrarySignals.size(); ++i)
+      sigaction(kLibrarySignals[i], nullptr, &saved_[i]);
     screen_ = std::make_unique<pc::TerminalScreen>(slave_, slave_);
     ASSERT_TRUE(screen_->Open("xterm-256color"));
     screen_->Start(true, false);
@@ -146,7 +147,8 @@ class TerminalScreenTest : public TerminalTest {
   void TearDown() override {
     screen_->Leave();
     screen_.reset();
-    for (std::size_t i = 0; i < kLibrarySignals.size(); ++i) sigaction(kLibrarySignals[i], &saved_[i], nullptr);
+    for (std::size_t i = 0; i < kLibrarySignals.size(); ++i)
+      sigaction(kLibrarySignals[i], &saved_[i], nullptr);
     TerminalTest::TearDown();
   }
 

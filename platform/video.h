@@ -73,7 +73,7 @@ struct Frame {
   int cursor_row = 0, cursor_column = 0;  // 0-based
   std::uint16_t cursor_shape = 0x0607;    // as CursorShape()
   bool cursor_hidden = false;
-  bool mono = false;            // mode 7
+  bool mono = false;             // mode 7
   std::uint64_t generation = 0;  // VideoGeneration(): equal in two frames, nothing changed
 };
 Frame VideoFrame();

@@ -5,8 +5,8 @@
 # assignment in its environment; EXIT (in bash and in sh) and a shell killed
 # outright both come back to the main menu, redrawn, on the Dos item, the
 # cursor hidden and the keys working. Without EMS and XMS the swap file
-# exists (mode 600) only while the shell runs; SIGTERM to the program then
-# ends the shell and leaves no file behind.
+# exists (mode 600) only while the shell runs. Signals and the terminal's
+# end while the shell runs: dos_shell_faults.sh.
 #
 #   tests/e2e/dos_shell.sh BINARY
 #
@@ -101,18 +101,5 @@ if [[ ! -e $swap_file ]]; then pass "swap file gone"; else fail "swap file left 
 key q
 key n
 expect "quit" "PROGRAM ENDED"
-
-# Ended by SIGTERM while the shell runs: the shell is hung up, and neither
-# the swap file nor the shell's hook files are left behind.
-mkdir -p "$work/tmp"
-start /bin/sh "TOVECFG_EMS=0 TOVECFG_XMS=0 TMPDIR=$work/tmp"
-expect "SIGTERM: prompt" "$prompt_line"
-line "echo \$PPID > '$work/ppid'; echo \$\$ > '$work/pid'"
-sleep 0.5
-if [[ -e $swap_file && -n $(ls -A "$work/tmp") ]]; then pass "SIGTERM: swap file and hooks there"; else fail "SIGTERM: nothing there"; fi
-kill -TERM "$(cat "$work/ppid")"
-expect "SIGTERM ends the program" "PROGRAM ENDED"
-if [[ ! -e $swap_file && -z $(ls -A "$work/tmp") ]]; then pass "SIGTERM: nothing left behind"; else fail "SIGTERM: left $(ls -A "$work" "$work/tmp")"; fi
-if ! kill -0 "$(cat "$work/pid")" 2>/dev/null; then pass "SIGTERM: the shell has ended"; else fail "SIGTERM: the shell runs on"; fi
 
 finish

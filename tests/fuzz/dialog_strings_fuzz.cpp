@@ -15,11 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t choice = input.Byte();
   const std::string_view text = input.Text();
   const std::string_view response = input.Text();
-  fuzz::RunOnFreshPc(input.Rest(), [&] {
-    if (choice % 2 == 0)
-      MessageDialog(text, response);
-    else
-      PopupMenu(text);
-  }, response);
+  fuzz::RunOnFreshPc(
+      input.Rest(),
+      [&] {
+        if (choice % 2 == 0)
+          MessageDialog(text, response);
+        else
+          PopupMenu(text);
+      },
+      response);
   return 0;
 }

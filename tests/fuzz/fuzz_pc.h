@@ -5,9 +5,9 @@
 // stops there.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <functional>
 #include <span>
 #include <string_view>

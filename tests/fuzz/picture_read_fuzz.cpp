@@ -56,17 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto decimals = static_cast<std::int8_t>(input.Byte());
   const std::string_view picture = input.Text();
   const std::string_view first = input.Text();
-  fuzz::RunOnFreshPc(input.Rest(), [&] {
-    EnableEscape();
-    Variables vars;
-    vars.text = first;
-    vars.byte = first.empty() ? 0 : static_cast<std::uint8_t>(first[0]);
-    vars.integer = static_cast<std::int16_t>(vars.byte * 257);
-    vars.long_int = vars.integer * 65537;
-    vars.real = vars.long_int / 7.0;
-    SayGet(1, 1, "", vars.For(type), type, width, decimals);
-    PICTURE(picture);
-    ReadGets();
-  }, "\r");
+  fuzz::RunOnFreshPc(
+      input.Rest(),
+      [&] {
+        EnableEscape();
+        Variables vars;
+        vars.text = first;
+        vars.byte = first.empty() ? 0 : static_cast<std::uint8_t>(first[0]);
+        vars.integer = static_cast<std::int16_t>(vars.byte * 257);
+        vars.long_int = vars.integer * 65537;
+        vars.real = vars.long_int / 7.0;
+        SayGet(1, 1, "", vars.For(type), type, width, decimals);
+        PICTURE(picture);
+        ReadGets();
+      },
+      "\r");
   return 0;
 }

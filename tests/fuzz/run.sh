@@ -12,7 +12,7 @@ seconds=${1:-30}
 "$here/tools/ensure-packages.sh"
 
 build="$here/build/fuzz"
-targets=(key_decoder config_records screen_record dialog_strings picture_read)
+targets=(key_decoder config_records record_codec screen_record dialog_strings picture_read)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DTOVE_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null

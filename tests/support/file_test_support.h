@@ -39,7 +39,8 @@ inline std::vector<std::uint8_t> RecordBytes(std::size_t size, std::initializer_
   std::vector<std::uint8_t> bytes(size, 0);
   for (const auto& [offset, text] : strings) {
     bytes.at(offset) = static_cast<std::uint8_t>(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) bytes.at(offset + 1 + i) = static_cast<std::uint8_t>(text[i]);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      bytes.at(offset + 1 + i) = static_cast<std::uint8_t>(text[i]);
   }
   return bytes;
 }
@@ -47,24 +48,26 @@ inline std::vector<std::uint8_t> RecordBytes(std::size_t size, std::initializer_
 // TOVE.CFG and ZUB.CFG transcribed from their byte tables (not made by the
 // program's own writer): the default values except where a test passes
 // others.
-inline std::vector<std::uint8_t> EditorBytes(const std::string& file_name, const std::string& spell = "SS.EXE",
+inline std::vector<std::uint8_t> EditorBytes(const std::string& file_name,
+                                             const std::string& spell = "SS.EXE",
                                              std::uint16_t max_lines = 1024) {
   std::vector<std::uint8_t> bytes = RecordBytes(215, {{0, "TOVE Editor Configuration\n"},
-                                                     {31, file_name},
-                                                     {92, spell},
-                                                     {135, ""},
-                                                     {191, "No "},
-                                                     {195, "No "},
-                                                     {199, "Yes"},
-                                                     {203, "Yes"},
-                                                     {207, "No "},
-                                                     {211, "Yes"}});
+                                                      {31, file_name},
+                                                      {92, spell},
+                                                      {135, ""},
+                                                      {191, "No "},
+                                                      {195, "No "},
+                                                      {199, "Yes"},
+                                                      {203, "Yes"},
+                                                      {207, "No "},
+                                                      {211, "Yes"}});
   bytes[133] = static_cast<std::uint8_t>(max_lines & 0xFF);
   bytes[134] = static_cast<std::uint8_t>(max_lines >> 8);
   return bytes;
 }
 
-inline std::vector<std::uint8_t> CommandBytes(const std::string& file_name, const std::string& item1 = "NONE") {
+inline std::vector<std::uint8_t> CommandBytes(const std::string& file_name,
+                                              const std::string& item1 = "NONE") {
   return RecordBytes(386, {{0, "ZUB Command Configuration\n"},
                            {31, file_name},
                            {92, ""},
@@ -93,7 +96,8 @@ class Scratch {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
     for (auto& entry : fs::recursive_directory_iterator(root_, ignored))
-      if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+      if (!entry.is_symlink())
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(root_, ignored);
   }
@@ -113,7 +117,9 @@ class Scratch {
 
 // Whether the process can still open `path` for writing (or reading):
 // permission bits do not stop a privileged user.
-inline bool CanWrite(const fs::path& path) { return std::fstream(path, std::ios::in | std::ios::out).is_open(); }
+inline bool CanWrite(const fs::path& path) {
+  return std::fstream(path, std::ios::in | std::ios::out).is_open();
+}
 inline bool CanRead(const fs::path& path) { return std::ifstream(path).is_open(); }
 
 // Kernel files that refuse writing (and reading) to everybody: stand-ins for

@@ -22,13 +22,22 @@ class CountedString {
   static constexpr std::size_t kStoredSize = N + 1;
 
   CountedString() = default;
-  CountedString(std::string_view text) { assign(text); }  // NOLINT: cuts like an assignment
-  CountedString(const char* text) { assign(text); }        // NOLINT
-  CountedString(const std::string& text) { assign(text); } // NOLINT
+  CountedString(std::string_view text) { assign(text); }    // NOLINT: cuts like an assignment
+  CountedString(const char* text) { assign(text); }         // NOLINT
+  CountedString(const std::string& text) { assign(text); }  // NOLINT
 
-  CountedString& operator=(std::string_view text) { assign(text); return *this; }
-  CountedString& operator=(const char* text) { assign(text); return *this; }
-  CountedString& operator=(const std::string& text) { assign(text); return *this; }
+  CountedString& operator=(std::string_view text) {
+    assign(text);
+    return *this;
+  }
+  CountedString& operator=(const char* text) {
+    assign(text);
+    return *this;
+  }
+  CountedString& operator=(const std::string& text) {
+    assign(text);
+    return *this;
+  }
 
   void assign(std::string_view text) {
     length_ = static_cast<std::uint8_t>(std::min(text.size(), N));

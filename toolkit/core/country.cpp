@@ -17,7 +17,13 @@ struct CountryDateFormat {
 };
 
 constexpr std::array kCountryDateFormats = std::to_array<CountryDateFormat>({
-    {2, 7}, {33, 4}, {34, 6}, {39, 3}, {44, 2}, {49, 5}, {7, 8},
+    {2, 7},
+    {33, 4},
+    {34, 6},
+    {39, 3},
+    {44, 2},
+    {49, 5},
+    {7, 8},
 });
 
 std::uint8_t DateFormatFor(int country) {
@@ -60,7 +66,10 @@ void InitCountry() {
   Language.LanguageCode = format;
   Language.DateFormat = format;
   switch (format) {
-    case 3: case 4: case 5: case 6:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
       Language.DecimalChar = ',';
       Language.ThousandsChar = '.';
       break;
@@ -95,6 +104,4 @@ int CenturyOf(std::string_view year) {
   return y >= pivot ? century : century + 100;
 }
 
-std::string CenturyPrefix(std::string_view year) {
-  return std::to_string(CenturyOf(year) / 100);
-}
+std::string CenturyPrefix(std::string_view year) { return std::to_string(CenturyOf(year) / 100); }

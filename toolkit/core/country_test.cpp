@@ -13,8 +13,8 @@ using CountryTest = CoreTest;
 
 TEST_F(CountryTest, DateFormatAndSeparatorsFromTheCountry) {
   const struct {
-    const char* locale;               // what the system reports
-    std::optional<std::string> env;   // COUNTRY
+    const char* locale;              // what the system reports
+    std::optional<std::string> env;  // COUNTRY
     std::uint8_t date_format;
     char decimal, thousands;
   } cases[] = {
@@ -62,9 +62,8 @@ TEST_F(CountryTest, CenturyOfTwoDigitYears) {
     int century;
     const char* prefix;
   } cases[] = {
-      {1900, "00", 1900, "19"}, {1900, "99", 1900, "19"}, {1900, "", 1900, "19"},
-      {2000, "05", 2000, "20"}, {1950, "49", 2000, "20"}, {1950, "50", 1900, "19"},
-      {1950, " 7", 2000, "20"}, {1950, "x1", 2000, "20"},
+      {1900, "00", 1900, "19"}, {1900, "99", 1900, "19"}, {1900, "", 1900, "19"},   {2000, "05", 2000, "20"},
+      {1950, "49", 2000, "20"}, {1950, "50", 1900, "19"}, {1950, " 7", 2000, "20"}, {1950, "x1", 2000, "20"},
   };
   for (const auto& c : cases) {
     Country.CenturyBase = c.base;

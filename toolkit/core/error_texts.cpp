@@ -144,9 +144,9 @@ static_assert(std::is_sorted(kErrorTexts.begin(), kErrorTexts.end(),
 }  // namespace
 
 String255 ErrorText(std::uint16_t code) {
-  const auto found = std::lower_bound(
-      kErrorTexts.begin(), kErrorTexts.end(), code,
-      [](const ErrorTextEntry& entry, std::uint16_t wanted) { return entry.code < wanted; });
+  const auto found =
+      std::lower_bound(kErrorTexts.begin(), kErrorTexts.end(), code,
+                       [](const ErrorTextEntry& entry, std::uint16_t wanted) { return entry.code < wanted; });
   if (found == kErrorTexts.end() || found->code != code) return "Undefined error";
   return found->text;
 }

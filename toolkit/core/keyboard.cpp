@@ -9,9 +9,7 @@ namespace {
 // The enhanced keyboard's grey keys carry this character with their scan code.
 constexpr std::uint8_t kGreyKeyPrefix = 0xE0;
 
-bool IsExtended(pc::KeyWord key) {
-  return key.ch == 0 || (key.ch == kGreyKeyPrefix && key.scan != 0);
-}
+bool IsExtended(pc::KeyWord key) { return key.ch == 0 || (key.ch == kGreyKeyPrefix && key.scan != 0); }
 }  // namespace
 
 void ResetKeyboardState() { Keyboard = KeyboardState{}; }

@@ -23,28 +23,33 @@ constexpr std::uint8_t kReleaseBits = kLeftReleased | kRightReleased | kMiddleRe
 bool MouseUsable() { return Mouse.MouseAllowed && Mouse.MousePresent; }
 
 // Runs "in interrupt context": it only stores the report for the main flow.
-void DriverHandler(std::uint16_t events, std::uint16_t buttons, std::uint16_t x,
-                   std::uint16_t y) {
+void DriverHandler(std::uint16_t events, std::uint16_t buttons, std::uint16_t x, std::uint16_t y) {
   Mouse.Report = MouseReportData{events, buttons, x, y, true};
 }
 
 std::uint8_t EventBits(std::uint16_t buttons) {
   const bool left = buttons & 1, right = buttons & 2, middle = buttons & 4;
   std::uint8_t bits = 0;
-  if (left) bits |= kLeftDown;
-  else if (Mouse.LeftHeld) bits |= kLeftReleased;
-  if (right) bits |= kRightDown;
-  else if (Mouse.RightHeld) bits |= kRightReleased;
-  if (middle) bits |= kMiddleDown;
-  else if (Mouse.MiddleHeld) bits |= kMiddleReleased;
+  if (left)
+    bits |= kLeftDown;
+  else if (Mouse.LeftHeld)
+    bits |= kLeftReleased;
+  if (right)
+    bits |= kRightDown;
+  else if (Mouse.RightHeld)
+    bits |= kRightReleased;
+  if (middle)
+    bits |= kMiddleDown;
+  else if (Mouse.MiddleHeld)
+    bits |= kMiddleReleased;
   return bits;
 }
 
 MouseZone* ZoneHit(int column, int row, std::uint8_t bits) {
   if (bits == 0) return nullptr;
   for (auto zone = Mouse.Zones.rbegin(); zone != Mouse.Zones.rend(); ++zone) {
-    if (zone->Left <= column && column <= zone->Right && zone->Top <= row &&
-        row <= zone->Bottom && (bits & ~zone->Mask) == 0) {
+    if (zone->Left <= column && column <= zone->Right && zone->Top <= row && row <= zone->Bottom &&
+        (bits & ~zone->Mask) == 0) {
       return &*zone;
     }
   }
@@ -155,8 +160,7 @@ void ZonesOn() {
   if (!MouseUsable() || Mouse.Zones.empty() || Mouse.ZonesActive) return;
   Mouse.Pending = InputEvent{};
   ShowPointer();
-  pc::MouseSwapHandler(DriverHandler, kAllDriverEvents, &Mouse.PreviousHandler,
-                       &Mouse.PreviousMask);
+  pc::MouseSwapHandler(DriverHandler, kAllDriverEvents, &Mouse.PreviousHandler, &Mouse.PreviousMask);
   Mouse.NoPreviousHandler = false;
   Mouse.ZonesActive = true;
 }

@@ -59,7 +59,7 @@ struct MouseData {
   std::uint8_t ButtonCount = 0;
   std::int16_t PointerCounter = -1;  // the pointer shows at 0
   bool PointerVisible = false;
-  std::vector<MouseZone> Zones;      // oldest first; searched from the back
+  std::vector<MouseZone> Zones;  // oldest first; searched from the back
   bool ZonesActive = false;
   pc::MouseHandler PreviousHandler = nullptr;
   std::uint16_t PreviousMask = 0;
@@ -69,7 +69,7 @@ struct MouseData {
   bool MiddleHeld = false;
   std::uint16_t DoubleClickTicks = 5;
   MouseReportData Report;
-  InputEvent Pending;                // Kind kNoEvent: none
+  InputEvent Pending;  // Kind kNoEvent: none
   std::vector<MouseStackEntry> MouseStack;
 };
 extern MouseData Mouse;

@@ -133,7 +133,7 @@ TEST_F(MouseTest, WaitingClickComesBeforeAKeyTypedAhead) {
   ZonesOn();
   device().Mouse(1, 2, 2);
   device().Key(pc::keys::ForChar('k'));
-  pc::WaitInput();                 // the click arrives ...
+  pc::WaitInput();                             // the click arrives ...
   device().TypeAhead(pc::keys::ForChar('z'));  // ... and a key is already waiting
   EXPECT_EQ(NextEvent().Kind, 2);
   EXPECT_EQ(NextEvent().Char, 'z');

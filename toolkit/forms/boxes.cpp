@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <string>
 
 #include "platform/bios.h"
@@ -29,12 +28,11 @@ constexpr unsigned kExplodeStepMs = 20;
 constexpr std::size_t kMaxTitle = 80;
 
 void WriteRun(std::uint8_t ch, int count, int row, int column, std::uint8_t attr) {
-  if (count > 0) WriteCells(std::string(static_cast<std::size_t>(count), static_cast<char>(ch)), row, column, attr);
+  if (count > 0)
+    WriteCells(std::string(static_cast<std::size_t>(count), static_cast<char>(ch)), row, column, attr);
 }
 
-void WriteOne(std::uint8_t ch, int row, int column, std::uint8_t attr) {
-  WriteRun(ch, 1, row, column, attr);
-}
+void WriteOne(std::uint8_t ch, int row, int column, std::uint8_t attr) { WriteRun(ch, 1, row, column, attr); }
 
 // The two colours of a frame: the lit edges (top, left) and the shaded ones.
 struct Shading {
@@ -71,8 +69,7 @@ void DrawFrame(int left, int top, int right, int bottom, int frame, Shading colo
 // Box corners are absolute, so the shadow is recoloured in screen
 // coordinates, with ColorCells' colour arithmetic, whatever the text window.
 void ShadowCells(int column, int row, int count) {
-  WriteAttrs(count, row, column,
-             static_cast<std::uint8_t>((kShadowFg % 16) + 16 * (kShadowBg % 8)));
+  WriteAttrs(count, row, column, static_cast<std::uint8_t>((kShadowFg % 16) + 16 * (kShadowBg % 8)));
 }
 
 void DrawShadow(int left, int top, int right, int bottom) {
@@ -86,8 +83,7 @@ void DrawShadow(int left, int top, int right, int bottom) {
 
 }  // namespace
 
-void DrawBox(int left, int top, int right, int bottom, std::uint8_t style,
-             std::string_view title) {
+void DrawBox(int left, int top, int right, int bottom, std::uint8_t style, std::string_view title) {
   title = title.substr(0, kMaxTitle);
   const std::uint8_t say = Colors.SayAttr;
   for (int row = top; row <= bottom; ++row) WriteRun(' ', right - left + 1, row, left, say);
@@ -106,8 +102,7 @@ void DrawBox(int left, int top, int right, int bottom, std::uint8_t style,
   RefreshShadowBuffer();
 }
 
-void ExplodeBox(int left, int top, int right, int bottom, std::uint8_t style,
-                std::string_view title) {
+void ExplodeBox(int left, int top, int right, int bottom, std::uint8_t style, std::string_view title) {
   const int cursor_row = pc::CursorRow();
   const int cursor_column = pc::CursorColumn();
   const bool explode = (style & kBoxExplode) != 0;
@@ -118,7 +113,7 @@ void ExplodeBox(int left, int top, int right, int bottom, std::uint8_t style,
     const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
     const double sx = (right - left) / 20.0, sy = (bottom - top) / 20.0;
     double l = cx - sx, r = cx + sx, t = cy - sy, b = cy + sy;
-    auto whole = [](double v) { return static_cast<int>(std::trunc(v)); };
+    auto whole = [](double v) { return static_cast<int>(v); };  // truncates, as trunc would
     while (!(whole(l) <= left && whole(r) >= right && whole(t) <= top && whole(b) >= bottom)) {
       if (whole(l) < left) l = left;
       if (whole(r) > right) r = right;

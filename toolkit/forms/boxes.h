@@ -13,9 +13,7 @@ constexpr std::uint8_t kBoxShadow = 0x80;
 
 // Absolute screen corners of the frame; drawn in SayAttr, inside cleared,
 // title centred in the top line.
-void DrawBox(int left, int top, int right, int bottom, std::uint8_t style,
-             std::string_view title);
+void DrawBox(int left, int top, int right, int bottom, std::uint8_t style, std::string_view title);
 // DrawBox, first growing from the centre when the style asks; the cursor
 // ends where it was.
-void ExplodeBox(int left, int top, int right, int bottom, std::uint8_t style,
-                std::string_view title);
+void ExplodeBox(int left, int top, int right, int bottom, std::uint8_t style, std::string_view title);

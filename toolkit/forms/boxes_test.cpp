@@ -32,21 +32,20 @@ TEST_F(BoxesTest, FrameStyles) {
   };
   // UTF-8 forms of the code page 437 frame characters.
   const Case cases[] = {
-      {1, "┌", "─", "┐", "│", "└", "─", "┘"},
-      {2, "╔", "═", "╗", "║", "╚", "═", "╝"},
-      {3, "█", "▀", "█", "█", "█", "▄", "█"},
-      {4, "╓", "─", "╖", "║", "╙", "─", "╜"},
+      {1, "┌", "─", "┐", "│", "└", "─", "┘"}, {2, "╔", "═", "╗", "║", "╚", "═", "╝"},
+      {3, "█", "▀", "█", "█", "█", "▄", "█"}, {4, "╓", "─", "╖", "║", "╙", "─", "╜"},
       {5, "╒", "═", "╕", "│", "╘", "═", "╛"},
   };
   for (const Case& c : cases) {
     Dots();
     DrawBox(10, 5, 20, 9, c.style, "");
     SCOPED_TRACE(int(c.style));
-    EXPECT_EQ(screen().Text(5, 9, 13), "." + c.tl + [&] {
-                std::string s;
-                for (int i = 0; i < 9; ++i) s += c.top;
-                return s;
-              }() + c.tr + ".");
+    EXPECT_EQ(
+        screen().Text(5, 9, 13), "." + c.tl + [&] {
+          std::string s;
+          for (int i = 0; i < 9; ++i) s += c.top;
+          return s;
+        }() + c.tr + ".");
     EXPECT_EQ(screen().Text(7, 9, 13), "." + c.side + std::string(9, ' ') + c.side + ".");
     EXPECT_EQ(screen().Text(9, 10, 1), c.bl);
     EXPECT_EQ(screen().Text(9, 11, 1), c.bottom);
@@ -107,15 +106,15 @@ TEST_F(BoxesTest, RaisedAndSunkenShading) {
     Colors.SayAttr = c.say;
     DrawBox(10, 5, 20, 9, c.style, "");
     SCOPED_TRACE(::testing::Message() << std::hex << int(c.say) << " " << int(c.style));
-    EXPECT_EQ(screen().Attr(5, 10), c.lit);      // top-left corner
-    EXPECT_EQ(screen().Attr(5, 15), c.lit);      // top line
-    EXPECT_EQ(screen().Attr(7, 10), c.lit);      // left side
-    EXPECT_EQ(screen().Attr(9, 10), c.lit);      // bottom-left corner
-    EXPECT_EQ(screen().Attr(5, 20), c.shaded);   // top-right corner
-    EXPECT_EQ(screen().Attr(7, 20), c.shaded);   // right side
-    EXPECT_EQ(screen().Attr(9, 15), c.shaded);   // bottom line
-    EXPECT_EQ(screen().Attr(9, 20), c.shaded);   // bottom-right corner
-    EXPECT_EQ(screen().Attr(7, 15), c.say);      // inside
+    EXPECT_EQ(screen().Attr(5, 10), c.lit);     // top-left corner
+    EXPECT_EQ(screen().Attr(5, 15), c.lit);     // top line
+    EXPECT_EQ(screen().Attr(7, 10), c.lit);     // left side
+    EXPECT_EQ(screen().Attr(9, 10), c.lit);     // bottom-left corner
+    EXPECT_EQ(screen().Attr(5, 20), c.shaded);  // top-right corner
+    EXPECT_EQ(screen().Attr(7, 20), c.shaded);  // right side
+    EXPECT_EQ(screen().Attr(9, 15), c.shaded);  // bottom line
+    EXPECT_EQ(screen().Attr(9, 20), c.shaded);  // bottom-right corner
+    EXPECT_EQ(screen().Attr(7, 15), c.say);     // inside
   }
 }
 
@@ -137,7 +136,8 @@ TEST_F(BoxesTest, ShadowWidthByRightColumn) {
     }
     for (int column = 1; column <= 80; ++column) {
       const bool shadow = column >= c.left + 2 && column < c.left + 2 + c.bottom_cells;
-      EXPECT_EQ(screen().Attr(10, column), shadow || (column > c.right && column <= c.right + c.side_cells) ? 0x08 : 0x07)
+      EXPECT_EQ(screen().Attr(10, column),
+                shadow || (column > c.right && column <= c.right + c.side_cells) ? 0x08 : 0x07)
           << column;
     }
     EXPECT_EQ(screen().Row(10), std::string(80, '.'));  // characters stay
@@ -158,8 +158,8 @@ TEST_F(BoxesTest, TitleIsCentredAndCut) {
     std::string shown;
   };
   const Case cases[] = {
-      {"Menu", 14, "Menu"},                      // 10 + 1 + (10 - 4) / 2
-      {"Title", 13, "Title"},                    // 10 + 1 + (10 - 5) / 2
+      {"Menu", 14, "Menu"},    // 10 + 1 + (10 - 4) / 2
+      {"Title", 13, "Title"},  // 10 + 1 + (10 - 5) / 2
       // As long as Right - Left: from Left + 1 over the top-right corner.
       {"0123456789", 11, "0123456789"},
       {"0123456789ABCDEF", 11, "0123456789"},
@@ -182,7 +182,7 @@ TEST_F(BoxesTest, ExplodingBoxGrowsInAboutTenStepsAndKeepsCursor) {
   EXPECT_EQ(screen().Text(1, 1, 1), "╔");
   EXPECT_EQ(screen().Text(25, 80, 1), "╝");
   EXPECT_EQ(screen().Text(1, 38, 7), " Title ");  // 1 + 1 + (79 - 7) / 2
-  EXPECT_EQ(screen().Text(13, 40, 2), "  ");  // the inner steps were cleared over
+  EXPECT_EQ(screen().Text(13, 40, 2), "  ");      // the inner steps were cleared over
   EXPECT_EQ(pc::CursorRow(), 12);
   EXPECT_EQ(pc::CursorColumn(), 34);
 }

@@ -23,15 +23,13 @@ std::uint8_t Attribute(std::uint8_t fg, std::uint8_t bg) {
 
 void ResetColors() { Colors = ColorSettings{}; }
 
-void SetColors(std::uint8_t say_fg, std::uint8_t say_bg, std::uint8_t get_fg,
-               std::uint8_t get_bg) {
+void SetColors(std::uint8_t say_fg, std::uint8_t say_bg, std::uint8_t get_fg, std::uint8_t get_bg) {
   Colors.GetAttr = Attribute(get_fg, get_bg);
   Colors.SayAttr = Attribute(say_fg, say_bg);
   pc::con::SetTextAttr(Colors.SayAttr);
 }
 
-void GetColors(std::uint8_t& say_fg, std::uint8_t& say_bg, std::uint8_t& get_fg,
-               std::uint8_t& get_bg) {
+void GetColors(std::uint8_t& say_fg, std::uint8_t& say_bg, std::uint8_t& get_fg, std::uint8_t& get_bg) {
   say_fg = Colors.SayAttr & 0x0F;
   say_bg = Colors.SayAttr >> 4;
   get_fg = Colors.GetAttr & 0x0F;
@@ -64,9 +62,7 @@ void ColorCells(int x, int y, int count, std::uint8_t fg, std::uint8_t bg) {
 
 void CursorOff() { pc::SetCursorShape(kHiddenCursor); }
 
-void EditCursor() {
-  pc::SetCursorShape(Colors.InsertMode ? Colors.InsertCursor : Colors.OverwriteCursor);
-}
+void EditCursor() { pc::SetCursorShape(Colors.InsertMode ? Colors.InsertCursor : Colors.OverwriteCursor); }
 
 void SetCursorShape(std::uint16_t shape) { pc::SetCursorShape(shape); }
 

@@ -8,18 +8,18 @@
 
 // Text attributes: foreground bits 0-3, background bits 4-6, blink bit 7.
 struct ColorSettings {
-  std::uint8_t SayAttr = 0x07;     // labels, SAY values, SayAt
-  std::uint8_t GetAttr = 0x70;     // input areas
-  std::uint8_t ActiveAttr = 0;     // the field being edited; 0: its own GetColor
-  bool InsertMode = false;         // READ inserts typed characters
+  std::uint8_t SayAttr = 0x07;             // labels, SAY values, SayAt
+  std::uint8_t GetAttr = 0x70;             // input areas
+  std::uint8_t ActiveAttr = 0;             // the field being edited; 0: its own GetColor
+  bool InsertMode = false;                 // READ inserts typed characters
   std::uint16_t OverwriteCursor = 0x0607;  // start line high byte, end line low
   std::uint16_t InsertCursor = 0x0407;
-  bool ShadowBufferOn = false;     // a multitasker's shadow buffer is in use
+  bool ShadowBufferOn = false;        // a multitasker's shadow buffer is in use
   std::uint16_t BeepFrequency = 550;  // Hz
   std::uint16_t BeepDuration = 100;   // ms
   std::uint16_t BeepCount = 0;        // tones per error signal; 0 is silent
-  bool ConfirmMode = false;        // READ stays in a full field
-  bool EscapeEnabled = false;      // Esc ends a READ
+  bool ConfirmMode = false;           // READ stays in a full field
+  bool EscapeEnabled = false;         // Esc ends a READ
 };
 extern ColorSettings Colors;
 
@@ -28,11 +28,9 @@ void ResetColors();
 
 // A foreground above 15 means its low four bits with blink; a background
 // uses its low three bits. The console's text attribute follows SayAttr.
-void SetColors(std::uint8_t say_fg, std::uint8_t say_bg, std::uint8_t get_fg,
-               std::uint8_t get_bg);
+void SetColors(std::uint8_t say_fg, std::uint8_t say_bg, std::uint8_t get_fg, std::uint8_t get_bg);
 // Low and high nibbles of SayAttr and GetAttr (blink shows as background 8-15).
-void GetColors(std::uint8_t& say_fg, std::uint8_t& say_bg, std::uint8_t& get_fg,
-               std::uint8_t& get_bg);
+void GetColors(std::uint8_t& say_fg, std::uint8_t& say_bg, std::uint8_t& get_fg, std::uint8_t& get_bg);
 void SetActiveColor(std::uint8_t fg, std::uint8_t bg);
 
 // Positions are 1-based and relative to the current text window; nothing is

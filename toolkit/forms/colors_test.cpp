@@ -25,7 +25,7 @@ TEST_F(ColorsTest, SetColorsBuildsAttributesAndFollowsWithTextAttr) {
   const Case cases[] = {
       {0, 7, 15, 0, 0x70, 0x0F},
       {14, 1, 15, 0, 0x1E, 0x0F},
-      {20, 0, 7, 9, 0x84, 0x17},   // foreground above 15 blinks; background keeps 3 bits
+      {20, 0, 7, 9, 0x84, 0x17},  // foreground above 15 blinks; background keeps 3 bits
       {31, 15, 16, 8, 0xFF, 0x80},
   };
   for (const Case& c : cases) {
@@ -139,9 +139,8 @@ TEST_F(ColorsTest, CursorVisibleByShapeAndPosition) {
     bool visible;
   };
   const Case cases[] = {
-      {0x0607, 0, 0, true},   {0x0707, 0, 0, true},   {0x0807, 0, 0, false},
-      {0x0607, 0, 80, true},  {0x0607, 0, 81, false}, {0x0607, 25, 0, true},
-      {0x0607, 26, 0, false}, {0x2020, 0, 0, false},
+      {0x0607, 0, 0, true},   {0x0707, 0, 0, true},  {0x0807, 0, 0, false},  {0x0607, 0, 80, true},
+      {0x0607, 0, 81, false}, {0x0607, 25, 0, true}, {0x0607, 26, 0, false}, {0x2020, 0, 0, false},
   };
   for (const Case& c : cases) {
     pc::SetCursorShape(c.shape);

@@ -103,7 +103,8 @@ char LibraryPoint() {
 
 // v with d decimals, rounded half away from zero, without padding.
 std::string FixedText(double v, int d) {
-  const double scaled = d < 16 ? RoundHalfUp((v < 0 ? -v : v) * kPowersOfTen[static_cast<std::size_t>(d)]) : 0;
+  const double scaled =
+      d < 16 ? RoundHalfUp((v < 0 ? -v : v) * kPowersOfTen[static_cast<std::size_t>(d)]) : 0;
   if (d <= 15 && scaled < 9007199254740992.0) {  // exact as an integer
     std::string digits = std::to_string(static_cast<std::int64_t>(scaled));
     const auto decimals = static_cast<std::size_t>(d);
@@ -168,16 +169,13 @@ std::string BaseText(const GetRecord& field, std::size_t number_width) {
     case kWordField:
     case kIntegerField:
     case kShortIntField:
-    case kLongIntField:
-      return IntToText(ClampToLong(field.VarPtr.Number()), width);
+    case kLongIntField: return IntToText(ClampToLong(field.VarPtr.Number()), width);
     case kDateField:
     case kTimeField:
     case kStringField:
     case kSayOnlyField:
-    case kPasswordField:
-      return StringValue(field);
-    default:
-      return {};
+    case kPasswordField: return StringValue(field);
+    default: return {};
   }
 }
 
@@ -186,7 +184,8 @@ std::string BaseText(const GetRecord& field, std::size_t number_width) {
 // would lose the number the variable holds.
 bool IsOverflowMark(std::string_view text) {
   const char mark_chars[] = {'*', ' ', Language.DecimalChar, '\0'};
-  return text.find('*') != std::string_view::npos && text.find_first_not_of(mark_chars) == std::string_view::npos;
+  return text.find('*') != std::string_view::npos &&
+         text.find_first_not_of(mark_chars) == std::string_view::npos;
 }
 
 bool BlankWhenZero(const GetRecord& field, std::string_view text) {
@@ -362,15 +361,9 @@ void StoreText(const GetRecord& field, std::string_view text) {
   const FieldVar& var = field.VarPtr;
   if (IsNumericType(field.FieldType) && IsOverflowMark(text)) return;
   switch (field.FieldType) {
-    case kLogicalField:
-      StoreLogical(var, text);
-      break;
-    case kByteField:
-      var.SetNumber(std::clamp<int>(TextToInteger(text), 0, 255));
-      break;
-    case kCharField:
-      var.SetText(std::string(1, text.empty() ? ' ' : text[0]));
-      break;
+    case kLogicalField: StoreLogical(var, text); break;
+    case kByteField: var.SetNumber(std::clamp<int>(TextToInteger(text), 0, 255)); break;
+    case kCharField: var.SetText(std::string(1, text.empty() ? ' ' : text[0])); break;
     case kStringField:
       if (field.Decimals != 0) {
         // Stored without the blanks around it, as the field asks.
@@ -381,24 +374,14 @@ void StoreText(const GetRecord& field, std::string_view text) {
       [[fallthrough]];
     case kDateField:
     case kTimeField:
-    case kPasswordField:
-      var.SetText(Sized(std::string(Head(text, field.Width)), field.Width));
-      break;
-    case kRealField:
-      var.SetNumber(TextToReal(text));
-      break;
+    case kPasswordField: var.SetText(Sized(std::string(Head(text, field.Width)), field.Width)); break;
+    case kRealField: var.SetNumber(TextToReal(text)); break;
     case kWordField:
       var.SetNumber(static_cast<std::uint16_t>(TextToLongint(text)));  // the low 16 bits
       break;
-    case kIntegerField:
-      var.SetNumber(TextToInteger(text));
-      break;
-    case kShortIntField:
-      var.SetNumber(std::clamp<std::int32_t>(TextToLongint(text), -128, 127));
-      break;
-    case kLongIntField:
-      var.SetNumber(TextToLongint(text));
-      break;
+    case kIntegerField: var.SetNumber(TextToInteger(text)); break;
+    case kShortIntField: var.SetNumber(std::clamp<std::int32_t>(TextToLongint(text), -128, 127)); break;
+    case kLongIntField: var.SetNumber(TextToLongint(text)); break;
     default:  // say-only fields are never stored
       break;
   }
@@ -423,7 +406,10 @@ std::string DateFromUSOrder(std::string_view s) {
   char separator = '/';
   switch (Language.DateFormat) {
     case 3: separator = '-'; break;
-    case 4: case 5: case 6: case 8: separator = '.'; break;
+    case 4:
+    case 5:
+    case 6:
+    case 8: separator = '.'; break;
     default: break;
   }
   for (std::size_t at : {2u, 5u}) {
@@ -462,8 +448,8 @@ bool DateValid(String255& s, std::int8_t decimals) {
     month = Tame(month);
     day = day == "3?" ? std::string("30") : Tame(day);
   }
-  const bool invalid = year == "  " || month < "01" || month > "12" ||
-                       day < "01" || day > "31" || (month == "02" && day > "29") ||
+  const bool invalid = year == "  " || month < "01" || month > "12" || day < "01" || day > "31" ||
+                       (month == "02" && day > "29") ||
                        (day > "30" && (month == "04" || month == "06" || month == "09" || month == "11")) ||
                        (!leap && month == "02" && day > "28");
   if (invalid) ErrorBeep();

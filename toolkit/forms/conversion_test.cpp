@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -41,12 +41,21 @@ struct NumberCase {
 
 TEST_F(ConversionTest, TextToInteger) {
   const NumberCase cases[] = {
-      {'.', "", 0},          {'.', " +1,234", 1234},  {'.', "$99", 99},
-      {'.', "70000", 32767}, {'.', "-70000", -32768}, {'.', "12 34", 12},
-      {'.', "12-3", 0},      {'.', "-", 0},           {'.', "abc", 0},
-      {'.', "  -42", -42},   {'.', "12.5", 12},       {'.', "+ 5", 5},
+      {'.', "", 0},
+      {'.', " +1,234", 1234},
+      {'.', "$99", 99},
+      {'.', "70000", 32767},
+      {'.', "-70000", -32768},
+      {'.', "12 34", 12},
+      {'.', "12-3", 0},
+      {'.', "-", 0},
+      {'.', "abc", 0},
+      {'.', "  -42", -42},
+      {'.', "12.5", 12},
+      {'.', "+ 5", 5},
       {'.', "99999999999", 32767},
-      {',', "1.234", 1234},  {',', "1,5", 1},
+      {',', "1.234", 1234},
+      {',', "1,5", 1},
   };
   for (const NumberCase& c : cases) {
     Language.DecimalChar = c.decimal;
@@ -56,12 +65,22 @@ TEST_F(ConversionTest, TextToInteger) {
 
 TEST_F(ConversionTest, TextToReal) {
   const NumberCase cases[] = {
-      {'.', "", 0},           {'.', "3.", 3},        {'.', ".5", 0.5},
-      {'.', "-.5", -0.5},     {'.', "$1,234.50", 1234.5},
-      {'.', "1.2.3", 0},      {'.', "  +-+7", -7},   {'.', "--", 0},
-      {'.', "12 34", 12},     {'.', "-3-4", -3},     {'.', "abc", 0},
-      {',', "-,5", -0.5},     {',', "1.234,5", 1234.5},
-      {',', ",25", 0.25},     {',', "3,5,1", 3.5},   {',', "1.5", 15},
+      {'.', "", 0},
+      {'.', "3.", 3},
+      {'.', ".5", 0.5},
+      {'.', "-.5", -0.5},
+      {'.', "$1,234.50", 1234.5},
+      {'.', "1.2.3", 0},
+      {'.', "  +-+7", -7},
+      {'.', "--", 0},
+      {'.', "12 34", 12},
+      {'.', "-3-4", -3},
+      {'.', "abc", 0},
+      {',', "-,5", -0.5},
+      {',', "1.234,5", 1234.5},
+      {',', ",25", 0.25},
+      {',', "3,5,1", 3.5},
+      {',', "1.5", 15},
   };
   for (const NumberCase& c : cases) {
     Language.DecimalChar = c.decimal;
@@ -104,8 +123,7 @@ TEST_F(ConversionTest, NumberTexts) {
   };
   for (const Case& c : cases) {
     Language.DecimalChar = c.decimal;
-    EXPECT_EQ(RealToText(c.v, static_cast<std::uint8_t>(c.w), static_cast<std::uint8_t>(c.d)),
-              c.expected)
+    EXPECT_EQ(RealToText(c.v, static_cast<std::uint8_t>(c.w), static_cast<std::uint8_t>(c.d)), c.expected)
         << c.v << ":" << c.w << ":" << c.d;
   }
 }
@@ -182,11 +200,15 @@ TEST_F(ConversionTest, SetLanguageAppliesARow) {
     std::string_view true_letters, false_letters;
   };
   const Case cases[] = {
-      {0, 0, 'N', 'Y', '.', "TY", " FN"},       {1, 0, 'N', 'Y', '.', "TY", " FN"},
-      {2, 2, 'N', 'Y', '.', "TY", " FN"},       {3, 3, 'N', 'S', ',', "SV", " IN"},
-      {5, 5, 'N', 'J', ',', "JR", " FN"},       {7, 7, 'N', 'O', ',', "OV", " IN"},
+      {0, 0, 'N', 'Y', '.', "TY", " FN"},
+      {1, 0, 'N', 'Y', '.', "TY", " FN"},
+      {2, 2, 'N', 'Y', '.', "TY", " FN"},
+      {3, 3, 'N', 'S', ',', "SV", " IN"},
+      {5, 5, 'N', 'J', ',', "JR", " FN"},
+      {7, 7, 'N', 'O', ',', "OV", " IN"},
       {8, 8, '\x8D', '\x84', '.', "X\x84", " \x8D"},
-      {9, 0, 'N', 'Y', '.', "TY", " FN"},       {255, 0, 'N', 'Y', '.', "TY", " FN"},
+      {9, 0, 'N', 'Y', '.', "TY", " FN"},
+      {255, 0, 'N', 'Y', '.', "TY", " FN"},
   };
   for (const Case& c : cases) {
     SetLanguage(8);  // something else first, so every field must be set
@@ -319,24 +341,15 @@ TEST_F(ConversionTest, StoreTextByFieldType) {
     std::string_view kept;  // for string variables
   };
   const Case cases[] = {
-      {kByteField, 3, 0, "300", 255, ""},
-      {kByteField, 3, 0, "-5", 0, ""},
-      {kByteField, 3, 0, " 42", 42, ""},
-      {kShortIntField, 4, 0, "-200", -128, ""},
-      {kShortIntField, 4, 0, " 100", 100, ""},
-      {kWordField, 5, 0, "70000", 4464, ""},
-      {kIntegerField, 6, 0, "70000", 32767, ""},
-      {kIntegerField, 6, 0, "  -12", -12, ""},
-      {kLongIntField, 11, 0, "-3.9", -3, ""},
-      {kRealField, 8, 2, "    3.25", 3.25, ""},
-      {kCharField, 1, 0, "xyz", 'x', ""},
-      {kCharField, 1, 0, "", ' ', ""},
-      {kStringField, 5, 0, "ab", 0, "ab   "},
-      {kStringField, 3, 0, "abcdef", 0, "abc"},
-      {kStringField, 6, 1, "  ab  ", 0, "ab"},
-      {kDateField, 8, 0, "12/25/93", 0, "12/25/93"},
-      {kTimeField, 5, 0, "12:3", 0, "12:3 "},
-      {kPasswordField, 4, 0, "secret", 0, "secr"},
+      {kByteField, 3, 0, "300", 255, ""},        {kByteField, 3, 0, "-5", 0, ""},
+      {kByteField, 3, 0, " 42", 42, ""},         {kShortIntField, 4, 0, "-200", -128, ""},
+      {kShortIntField, 4, 0, " 100", 100, ""},   {kWordField, 5, 0, "70000", 4464, ""},
+      {kIntegerField, 6, 0, "70000", 32767, ""}, {kIntegerField, 6, 0, "  -12", -12, ""},
+      {kLongIntField, 11, 0, "-3.9", -3, ""},    {kRealField, 8, 2, "    3.25", 3.25, ""},
+      {kCharField, 1, 0, "xyz", 'x', ""},        {kCharField, 1, 0, "", ' ', ""},
+      {kStringField, 5, 0, "ab", 0, "ab   "},    {kStringField, 3, 0, "abcdef", 0, "abc"},
+      {kStringField, 6, 1, "  ab  ", 0, "ab"},   {kDateField, 8, 0, "12/25/93", 0, "12/25/93"},
+      {kTimeField, 5, 0, "12:3", 0, "12:3 "},    {kPasswordField, 4, 0, "secret", 0, "secr"},
       {kSayOnlyField, 3, 0, "new", 0, "old"},
   };
   for (const Case& c : cases) {
@@ -385,11 +398,10 @@ TEST_F(ConversionTest, LogicalFieldStoresOnlyKnownLetters) {
     bool before, after;
   };
   const Case cases[] = {
-      {0, " ", true, false},       {0, "y", false, true},      {0, "f", true, false},
-      {0, "q", true, true},        {0, "q", false, false},     {3, "s", false, true},
-      {3, "i", true, false},       {5, "j", false, true},      {8, "x", false, true},
-      {8, "\x8D", true, false},    // the letters shown for false and true store
-      {8, "\x84", false, true},    // back, though upper-casing would move them
+      {0, " ", true, false},    {0, "y", false, true},    {0, "f", true, false}, {0, "q", true, true},
+      {0, "q", false, false},   {3, "s", false, true},    {3, "i", true, false}, {5, "j", false, true},
+      {8, "x", false, true},    {8, "\x8D", true, false},  // the letters shown for false and true store
+      {8, "\x84", false, true},                            // back, though upper-casing would move them
   };
   for (const Case& c : cases) {
     SetLanguage(static_cast<std::uint8_t>(c.language));
@@ -492,32 +504,19 @@ TEST_F(ConversionTest, DateValid) {
     std::string_view rewritten;
   };
   const Case cases[] = {
-      {0, 0, 1993, "  /  /  ", true, "  /  /  "},
-      {0, 0, 1993, "1 /05/93", true, "01/05/93"},
-      {0, 0, 1993, "02/29/93", false, "02/29/93"},
-      {0, 0, 1993, "02/29/96", true, "02/29/96"},
-      {0, 0, 1993, "02/29/00", true, "02/29/00"},
-      {0, 0, 1993, "02/30/96", false, "02/30/96"},
-      {0, 0, 1993, "12/25/  ", true, "12/25/93"},
-      {0, 0, 1993, "02/29/  ", false, "02/29/93"},
-      {0, 0, 1996, "02/29/  ", true, "02/29/96"},
-      {0, 0, 2004, "01/02/  ", true, "01/02/04"},
-      {0, 0, 1993, "13/01/93", false, "13/01/93"},
-      {0, 0, 1993, "04/31/93", false, "04/31/93"},
-      {0, 0, 1993, "04/30/93", true, "04/30/93"},
-      {0, 0, 1993, "00/00/93", false, "00/00/93"},
-      {0, 64, 1993, "00/00/93", true, "00/00/93"},
-      {0, 0, 1993, "\?\?/15/93", true, "\?\?/15/93"},
-      {0, 0, 1993, "02/3?/93", false, "02/3?/93"},
-      {0, 0, 1993, "01/3?/93", true, "01/3?/93"},
-      {0, 0, 1993, "05/12/9?", true, "05/12/9?"},
-      {0, 0, 1993, "05/12/?9", true, "05/12/??"},
-      {0, 0, 1993, "0?/12/  ", false, "0?/12/  "},
-      {4, 0, 1993, "31.04.93", false, "31.04.93"},
-      {4, 0, 1993, "29.02.96", true, "29.02.96"},
-      {4, 0, 1993, " 1. 2.93", true, "01.02.93"},
-      {4, 0, 1993, "  .  .  ", true, "  .  .  "},
-      {3, 0, 1993, "25-12-  ", true, "25-12-93"},
+      {0, 0, 1993, "  /  /  ", true, "  /  /  "},  {0, 0, 1993, "1 /05/93", true, "01/05/93"},
+      {0, 0, 1993, "02/29/93", false, "02/29/93"}, {0, 0, 1993, "02/29/96", true, "02/29/96"},
+      {0, 0, 1993, "02/29/00", true, "02/29/00"},  {0, 0, 1993, "02/30/96", false, "02/30/96"},
+      {0, 0, 1993, "12/25/  ", true, "12/25/93"},  {0, 0, 1993, "02/29/  ", false, "02/29/93"},
+      {0, 0, 1996, "02/29/  ", true, "02/29/96"},  {0, 0, 2004, "01/02/  ", true, "01/02/04"},
+      {0, 0, 1993, "13/01/93", false, "13/01/93"}, {0, 0, 1993, "04/31/93", false, "04/31/93"},
+      {0, 0, 1993, "04/30/93", true, "04/30/93"},  {0, 0, 1993, "00/00/93", false, "00/00/93"},
+      {0, 64, 1993, "00/00/93", true, "00/00/93"}, {0, 0, 1993, "\?\?/15/93", true, "\?\?/15/93"},
+      {0, 0, 1993, "02/3?/93", false, "02/3?/93"}, {0, 0, 1993, "01/3?/93", true, "01/3?/93"},
+      {0, 0, 1993, "05/12/9?", true, "05/12/9?"},  {0, 0, 1993, "05/12/?9", true, "05/12/??"},
+      {0, 0, 1993, "0?/12/  ", false, "0?/12/  "}, {4, 0, 1993, "31.04.93", false, "31.04.93"},
+      {4, 0, 1993, "29.02.96", true, "29.02.96"},  {4, 0, 1993, " 1. 2.93", true, "01.02.93"},
+      {4, 0, 1993, "  .  .  ", true, "  .  .  "},  {3, 0, 1993, "25-12-  ", true, "25-12-93"},
       {2, 0, 1993, "25/12/93", true, "25/12/93"},
   };
   Colors.BeepCount = 1;
@@ -539,11 +538,11 @@ TEST_F(ConversionTest, TimeValid) {
     std::string_view rewritten;
   };
   const Case cases[] = {
-      {"6 :00", false, false, "60:00"},     {" 7:30", true, true, "07:30"},
-      {"23:45", true, true, "23:45"},       {"99:59", true, true, "99:59"},
-      {"75:00", false, false, "75:00"},     {"12:60", true, false, "12:60"},
-      {"  :  ", false, true, "00:00"},      {"10:59:59", false, true, "10:59:59"},
-      {"99:00:00", false, true, "99:00:00"}, {"10:60:00", false, false, "10:60:00"},
+      {"6 :00", false, false, "60:00"},       {" 7:30", true, true, "07:30"},
+      {"23:45", true, true, "23:45"},         {"99:59", true, true, "99:59"},
+      {"75:00", false, false, "75:00"},       {"12:60", true, false, "12:60"},
+      {"  :  ", false, true, "00:00"},        {"10:59:59", false, true, "10:59:59"},
+      {"99:00:00", false, true, "99:00:00"},  {"10:60:00", false, false, "10:60:00"},
       {"10:00:6 ", false, false, "10:00:60"},
   };
   for (const Case& c : cases) {

@@ -5,23 +5,21 @@
 
 namespace {
 
-// Truncated towards zero and kept inside [low, high]; NaN counts as 0.
+// Truncated towards zero (the conversion does that) and kept inside
+// [low, high]; NaN counts as 0.
 template <typename T>
 T ClampTo(double value, double low, double high) {
   if (std::isnan(value)) return T{0};
-  return static_cast<T>(std::trunc(std::clamp(value, low, high)));
+  return static_cast<T>(std::clamp(value, low, high));
 }
 
 }  // namespace
 
 std::string_view FieldVar::Text() const {
   switch (kind_) {
-    case Kind::kString:
-      return get_(ptr_);
-    case Kind::kChar:
-      return {static_cast<const char*>(ptr_), 1};
-    default:
-      return {};
+    case Kind::kString: return get_(ptr_);
+    case Kind::kChar: return {static_cast<const char*>(ptr_), 1};
+    default: return {};
   }
 }
 
@@ -30,11 +28,8 @@ void FieldVar::SetText(std::string_view text) const {
     case Kind::kString:
       set_(ptr_, text);  // cuts at the variable's capacity
       break;
-    case Kind::kChar:
-      *static_cast<char*>(ptr_) = text.empty() ? ' ' : text[0];
-      break;
-    default:
-      break;
+    case Kind::kChar: *static_cast<char*>(ptr_) = text.empty() ? ' ' : text[0]; break;
+    default: break;
   }
 }
 
@@ -54,31 +49,20 @@ double FieldVar::Number() const {
 
 void FieldVar::SetNumber(double value) const {
   switch (kind_) {
-    case Kind::kBool:
-      *static_cast<bool*>(ptr_) = value != 0;
-      break;
-    case Kind::kByte:
-      *static_cast<std::uint8_t*>(ptr_) = ClampTo<std::uint8_t>(value, 0, 255);
-      break;
-    case Kind::kShortInt:
-      *static_cast<std::int8_t*>(ptr_) = ClampTo<std::int8_t>(value, -128, 127);
-      break;
+    case Kind::kBool: *static_cast<bool*>(ptr_) = value != 0; break;
+    case Kind::kByte: *static_cast<std::uint8_t*>(ptr_) = ClampTo<std::uint8_t>(value, 0, 255); break;
+    case Kind::kShortInt: *static_cast<std::int8_t*>(ptr_) = ClampTo<std::int8_t>(value, -128, 127); break;
     case Kind::kInteger:
       *static_cast<std::int16_t*>(ptr_) = ClampTo<std::int16_t>(value, -32768, 32767);
       break;
-    case Kind::kWord:
-      *static_cast<std::uint16_t*>(ptr_) = ClampTo<std::uint16_t>(value, 0, 65535);
-      break;
+    case Kind::kWord: *static_cast<std::uint16_t*>(ptr_) = ClampTo<std::uint16_t>(value, 0, 65535); break;
     case Kind::kLongInt:
       *static_cast<std::int32_t*>(ptr_) = ClampTo<std::int32_t>(value, -2147483648.0, 2147483647.0);
       break;
-    case Kind::kReal:
-      *static_cast<double*>(ptr_) = value;
-      break;
+    case Kind::kReal: *static_cast<double*>(ptr_) = value; break;
     case Kind::kChar:
       *static_cast<char*>(ptr_) = static_cast<char>(ClampTo<std::uint8_t>(value, 0, 255));
       break;
-    default:
-      break;
+    default: break;
   }
 }

@@ -21,19 +21,19 @@ class FieldVar {
     kLongInt,   // 32-bit signed
     kReal,
     kChar,
-    kString,    // a counted string (date, time, text, password)
+    kString,  // a counted string (date, time, text, password)
   };
 
   FieldVar() = default;
   // Implicit on purpose: SayGet(x, y, "Lines ", lines, ...) binds the variable.
-  FieldVar(bool& v) : kind_(Kind::kBool), ptr_(&v) {}                // NOLINT
-  FieldVar(std::uint8_t& v) : kind_(Kind::kByte), ptr_(&v) {}        // NOLINT
-  FieldVar(std::int8_t& v) : kind_(Kind::kShortInt), ptr_(&v) {}     // NOLINT
-  FieldVar(std::int16_t& v) : kind_(Kind::kInteger), ptr_(&v) {}     // NOLINT
-  FieldVar(std::uint16_t& v) : kind_(Kind::kWord), ptr_(&v) {}       // NOLINT
-  FieldVar(std::int32_t& v) : kind_(Kind::kLongInt), ptr_(&v) {}     // NOLINT
-  FieldVar(double& v) : kind_(Kind::kReal), ptr_(&v) {}              // NOLINT
-  FieldVar(char& v) : kind_(Kind::kChar), ptr_(&v) {}                // NOLINT
+  FieldVar(bool& v) : kind_(Kind::kBool), ptr_(&v) {}             // NOLINT
+  FieldVar(std::uint8_t& v) : kind_(Kind::kByte), ptr_(&v) {}     // NOLINT
+  FieldVar(std::int8_t& v) : kind_(Kind::kShortInt), ptr_(&v) {}  // NOLINT
+  FieldVar(std::int16_t& v) : kind_(Kind::kInteger), ptr_(&v) {}  // NOLINT
+  FieldVar(std::uint16_t& v) : kind_(Kind::kWord), ptr_(&v) {}    // NOLINT
+  FieldVar(std::int32_t& v) : kind_(Kind::kLongInt), ptr_(&v) {}  // NOLINT
+  FieldVar(double& v) : kind_(Kind::kReal), ptr_(&v) {}           // NOLINT
+  FieldVar(char& v) : kind_(Kind::kChar), ptr_(&v) {}             // NOLINT
   template <std::size_t N>
   FieldVar(CountedString<N>& s)  // NOLINT
       : kind_(Kind::kString), ptr_(&s), capacity_(N), get_(&GetText<N>), set_(&SetText<N>) {}

@@ -9,10 +9,8 @@ bool IsNumericType(std::uint8_t field_type) {
     case kWordField:
     case kIntegerField:
     case kShortIntField:
-    case kLongIntField:
-      return true;
-    default:
-      return false;
+    case kLongIntField: return true;
+    default: return false;
   }
 }
 

@@ -22,15 +22,12 @@ GetTable* CurrentTable() {
 // The date template of the current date format.
 std::string_view DateTemplate() {
   switch (Language.DateFormat) {
-    case 3:
-      return "99-99-99";
+    case 3: return "99-99-99";
     case 4:
     case 5:
     case 6:
-    case 8:
-      return "99.99.99";
-    default:
-      return "99/99/99";
+    case 8: return "99.99.99";
+    default: return "99/99/99";
   }
 }
 
@@ -45,14 +42,10 @@ std::string RealTemplate(int width, int decimals) {
 // The template SayGet gives a date, time or real field; empty for the others.
 std::string OwnTemplate(const GetRecord& field) {
   switch (field.FieldType) {
-    case kDateField:
-      return std::string(DateTemplate());
-    case kTimeField:
-      return field.Width == 5 ? "99:99" : "99:99:99";
-    case kRealField:
-      return RealTemplate(field.Width, field.Decimals);
-    default:
-      return {};
+    case kDateField: return std::string(DateTemplate());
+    case kTimeField: return field.Width == 5 ? "99:99" : "99:99:99";
+    case kRealField: return RealTemplate(field.Width, field.Decimals);
+    default: return {};
   }
 }
 
@@ -87,8 +80,7 @@ void ApplyDefaultRange(GetRecord& field) {
       if (field.Width == 10) SetRange(field, "-999999999", "2147483647");
       if (field.Width >= 11) SetRange(field, "-2147483648", "2147483647");
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -96,40 +88,24 @@ void ApplyDefaultRange(GetRecord& field) {
 void ApplyTypeRules(GetRecord& field, std::uint8_t width) {
   switch (field.FieldType) {
     case kLogicalField:
-    case kCharField:
-      field.Width = 1;
-      break;
-    case kDateField:
-      field.Width = 8;
-      break;
+    case kCharField: field.Width = 1; break;
+    case kDateField: field.Width = 8; break;
     case kTimeField:
       field.Width = width == 5 ? 5 : 8;
       field.Decimals = 0;
       break;
-    case kRealField:
-      field.Width = width;
-      break;
+    case kRealField: field.Width = width; break;
     case kStringField:
     case kSayOnlyField:
     case kPasswordField:
-      field.Width = width != 0 ? width
-                               : static_cast<std::uint8_t>(field.VarPtr.StringLength());
+      field.Width = width != 0 ? width : static_cast<std::uint8_t>(field.VarPtr.StringLength());
       break;
     case kByteField:
-    case kShortIntField:
-      field.Width = width == 0 ? 3 : width;
-      break;
-    case kWordField:
-      field.Width = width == 0 ? 5 : width;
-      break;
-    case kIntegerField:
-      field.Width = width == 0 ? 6 : width;
-      break;
-    case kLongIntField:
-      field.Width = width == 0 ? 11 : width;
-      break;
-    default:
-      break;
+    case kShortIntField: field.Width = width == 0 ? 3 : width; break;
+    case kWordField: field.Width = width == 0 ? 5 : width; break;
+    case kIntegerField: field.Width = width == 0 ? 6 : width; break;
+    case kLongIntField: field.Width = width == 0 ? 11 : width; break;
+    default: break;
   }
   ApplyDefaultRange(field);
 }
@@ -146,21 +122,14 @@ const Limits* IntegerLimits(std::uint8_t field_type) {
   static constexpr Limits kWord{0, 65535, "0", "65535"};
   static constexpr Limits kInteger{-32768, 32767, "-32768", "32767"};
   static constexpr Limits kShortInt{-128, 127, "-128", "127"};
-  static constexpr Limits kLongInt{-2147483648.0, 2147483647.0, "-2,147,483,648",
-                                   "2,147,483,647"};
+  static constexpr Limits kLongInt{-2147483648.0, 2147483647.0, "-2,147,483,648", "2,147,483,647"};
   switch (field_type) {
-    case kByteField:
-      return &kByte;
-    case kWordField:
-      return &kWord;
-    case kIntegerField:
-      return &kInteger;
-    case kShortIntField:
-      return &kShortInt;
-    case kLongIntField:
-      return &kLongInt;
-    default:
-      return nullptr;
+    case kByteField: return &kByte;
+    case kWordField: return &kWord;
+    case kIntegerField: return &kInteger;
+    case kShortIntField: return &kShortInt;
+    case kLongIntField: return &kLongInt;
+    default: return nullptr;
   }
 }
 
@@ -194,8 +163,8 @@ GetRecord* LastGetField() {
   return GetField(Gets.GetCount[Gets.GetLevel]);
 }
 
-void SayGet(int x, int y, std::string_view label, FieldVar var,
-            std::uint8_t field_type, std::uint8_t width, std::int8_t decimals) {
+void SayGet(int x, int y, std::string_view label, FieldVar var, std::uint8_t field_type, std::uint8_t width,
+            std::int8_t decimals) {
   label = label.substr(0, 255);
   if (Gets.GetLevel > kMaxGetLevels) {
     SayAt(x, y, "SayGet nesting limit exceeded");
@@ -301,8 +270,7 @@ void ShowGet(int n, bool as_input, bool active) {
   if (field == nullptr) return;
   const std::string value = ValueText(*field);
   if (as_input) {
-    const std::uint8_t attr =
-        active && Colors.ActiveAttr != 0 ? Colors.ActiveAttr : field->GetColor;
+    const std::uint8_t attr = active && Colors.ActiveAttr != 0 ? Colors.ActiveAttr : field->GetColor;
     WriteInWindow(value, field->Row, field->FirstCol, attr);
   } else {
     if (!field->Label.empty()) {

@@ -54,8 +54,8 @@ GetRecord* GetField(int n);
 // The last declared field of the current level, or nullptr.
 GetRecord* LastGetField();
 
-void SayGet(int x, int y, std::string_view label, FieldVar var,
-            std::uint8_t field_type, std::uint8_t width, std::int8_t decimals);
+void SayGet(int x, int y, std::string_view label, FieldVar var, std::uint8_t field_type, std::uint8_t width,
+            std::int8_t decimals);
 void SetGetRange(std::string_view low, std::string_view high);
 void SetGetRequired();
 void SetGetClearOnKey();

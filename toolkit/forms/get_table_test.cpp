@@ -102,9 +102,8 @@ TEST_F(GetTableTest, DateTimeAndRealFieldsGetTheirOwnTemplates) {
     const char* picture;
   };
   const Case cases[] = {
-      {kDateField, 8, 0, 0, "99/99/99"}, {kDateField, 8, 0, 7, "99/99/99"},
-      {kDateField, 8, 0, 3, "99-99-99"}, {kDateField, 8, 0, 5, "99.99.99"},
-      {kTimeField, 5, 3, 0, "99:99"},    {kTimeField, 6, 0, 0, "99:99:99"},
+      {kDateField, 8, 0, 0, "99/99/99"}, {kDateField, 8, 0, 7, "99/99/99"}, {kDateField, 8, 0, 3, "99-99-99"},
+      {kDateField, 8, 0, 5, "99.99.99"}, {kTimeField, 5, 3, 0, "99:99"},    {kTimeField, 6, 0, 0, "99:99:99"},
       {kRealField, 8, 2, 0, "#####.##"}, {kRealField, 4, 0, 0, "####"},
   };
   for (const Case& c : cases) {

@@ -13,26 +13,19 @@ namespace {
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-bool IsLogicalLetter(char ch) {
-  return Language.LogicalLetters.find(ch) != std::string_view::npos;
-}
+bool IsLogicalLetter(char ch) { return Language.LogicalLetters.find(ch) != std::string_view::npos; }
 
 // The rule of the field type alone.
 bool TypeAccepts(std::uint8_t field_type, char ch) {
   switch (field_type) {
-    case kLogicalField:
-      return IsLogicalLetter(ch);
+    case kLogicalField: return IsLogicalLetter(ch);
     case kByteField:
-    case kWordField:
-      return IsDigit(ch) || ch == ' ';
+    case kWordField: return IsDigit(ch) || ch == ' ';
     case kIntegerField:
     case kShortIntField:
-    case kLongIntField:
-      return IsDigit(ch) || ch == ' ' || ch == '-';
-    case kRealField:
-      return IsDigit(ch) || ch == ' ' || ch == '-' || ch == Language.DecimalChar;
-    default:
-      return true;
+    case kLongIntField: return IsDigit(ch) || ch == ' ' || ch == '-';
+    case kRealField: return IsDigit(ch) || ch == ' ' || ch == '-' || ch == Language.DecimalChar;
+    default: return true;
   }
 }
 
@@ -41,29 +34,19 @@ bool TemplateAccepts(const GetRecord& field, char template_char, char ch, bool* 
   *upper = false;
   switch (template_char) {
     case '9':
-      return IsDigit(ch) || ch == ' ' ||
-             (ch == '?' && field.FieldType == kDateField && field.Decimals == 64);
-    case '#':
-      return IsDigit(ch) || ch == ' ' || ch == '-' || ch == Language.DecimalChar;
-    case 'A':
-      *upper = true;
-      return IsLetter(ch);
-    case 'a':
-      return IsLetter(ch);
-    case 'L':
-      return IsLogicalLetter(ch);
+      return IsDigit(ch) || ch == ' ' || (ch == '?' && field.FieldType == kDateField && field.Decimals == 64);
+    case '#': return IsDigit(ch) || ch == ' ' || ch == '-' || ch == Language.DecimalChar;
+    case 'A': *upper = true; return IsLetter(ch);
+    case 'a': return IsLetter(ch);
+    case 'L': return IsLogicalLetter(ch);
     case 'Y':
       *upper = true;
       return ToolkitUpcase(ch) == ToolkitUpcase(Language.NoChar) ||
              ToolkitUpcase(ch) == ToolkitUpcase(Language.YesChar);
-    case '!':
-      *upper = true;
-      return true;
+    case '!': *upper = true; return true;
     case 'X':
-    case 'x':
-      return true;
-    default:
-      return false;
+    case 'x': return true;
+    default: return false;
   }
 }
 
@@ -74,8 +57,7 @@ bool IsChoiceField(const GetRecord& field) { return field.PicFunction == 'M'; }
 char TemplateCharAt(const GetRecord& field, int index) {
   if (!field.HasPicture() || IsChoiceField(field) || index < 0) return 0;
   const std::string_view text = field.Picture.view();
-  return static_cast<std::size_t>(index) < text.size() ? text[static_cast<std::size_t>(index)]
-                                                       : '\0';
+  return static_cast<std::size_t>(index) < text.size() ? text[static_cast<std::size_t>(index)] : '\0';
 }
 
 bool IsFunctionLetter(char upper) {
@@ -142,15 +124,14 @@ void AttachTemplate(GetRecord& field, std::string picture) {
 
 bool IsLetter(char ch) {
   const auto byte = static_cast<std::uint8_t>(ch);
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= 0x80 && byte <= 0x9A) || (byte >= 0xA0 && byte <= 0xA7);
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= 0x80 && byte <= 0x9A) ||
+         (byte >= 0xA0 && byte <= 0xA7);
 }
 
 void PICTURE(std::string_view picture) {
   GetRecord* field = LastGetField();
   if (field == nullptr) return;
-  if (field->FieldType == kDateField || field->FieldType == kTimeField ||
-      field->FieldType == kRealField) {
+  if (field->FieldType == kDateField || field->FieldType == kTimeField || field->FieldType == kRealField) {
     ApplyToOwnTemplate(*field, picture);
   } else {
     field->Picture = HeapText();

@@ -126,8 +126,8 @@ TEST_F(PictureTest, TypeAndTemplateDecideWhatMayBeTyped) {
       {kLogicalField, nullptr, 0, 'q', false, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.type) << " " << (c.picture ? c.picture : "-")
-                                    << " '" << c.typed << "'");
+    SCOPED_TRACE(testing::Message() << int(c.type) << " " << (c.picture ? c.picture : "-") << " '" << c.typed
+                                    << "'");
     CountedString<10> text;
     std::int16_t integer = 0;
     std::uint8_t byte = 0;

@@ -42,28 +42,21 @@ struct ScanRule {
 };
 
 constexpr std::array kScanRules{
-    ScanRule{kScanShiftTab, kCtrlE, kCtrlE},
-    ScanRule{kScanUp, kCtrlE, kCtrlE},
-    ScanRule{kScanRight, kCtrlD, kCtrlD},
-    ScanRule{kScanDown, kCtrlX, kCtrlX},
-    ScanRule{kScanLeft, kCtrlS, kCtrlS},
-    ScanRule{kScanIns, kCtrlV, kCtrlV},
-    ScanRule{kScanDel, kCtrlG, kCtrlG},
-    ScanRule{kScanHome, kCtrlK, kCtrlK},
-    ScanRule{kScanEnd, kCtrlO, kLastKeyEnd},
-    ScanRule{kScanPgUp, kCtrlP, kLastKeyPgUp},
-    ScanRule{kScanPgDn, kCtrlN, kLastKeyPgDn},
-    ScanRule{kScanCtrlEnd, kCtrlW, kCtrlW},
-    ScanRule{kScanCtrlLeft, kCtrlZ, kCtrlZ},
-    ScanRule{kScanCtrlRight, kCtrlB, kCtrlB},
+    ScanRule{kScanShiftTab, kCtrlE, kCtrlE},   ScanRule{kScanUp, kCtrlE, kCtrlE},
+    ScanRule{kScanRight, kCtrlD, kCtrlD},      ScanRule{kScanDown, kCtrlX, kCtrlX},
+    ScanRule{kScanLeft, kCtrlS, kCtrlS},       ScanRule{kScanIns, kCtrlV, kCtrlV},
+    ScanRule{kScanDel, kCtrlG, kCtrlG},        ScanRule{kScanHome, kCtrlK, kCtrlK},
+    ScanRule{kScanEnd, kCtrlO, kLastKeyEnd},   ScanRule{kScanPgUp, kCtrlP, kLastKeyPgUp},
+    ScanRule{kScanPgDn, kCtrlN, kLastKeyPgDn}, ScanRule{kScanCtrlEnd, kCtrlW, kCtrlW},
+    ScanRule{kScanCtrlLeft, kCtrlZ, kCtrlZ},   ScanRule{kScanCtrlRight, kCtrlB, kCtrlB},
     ScanRule{kScanCtrlHome, kCtrlL, kCtrlL},
 };
 
 // Outside the table a hot-key scan code keeps its value and every other
 // extended key is ignored (code 0).
 ScanRule TranslateScan(std::uint8_t scan) {
-  const auto rule = std::find_if(kScanRules.begin(), kScanRules.end(),
-                                 [&](const ScanRule& r) { return r.scan == scan; });
+  const auto rule =
+      std::find_if(kScanRules.begin(), kScanRules.end(), [&](const ScanRule& r) { return r.scan == scan; });
   if (rule != kScanRules.end()) return *rule;
   const std::uint8_t code = scan >= kFirstHotKeyScan && scan <= kLastHotKeyScan ? scan : 0;
   return {scan, code, code};
@@ -131,9 +124,8 @@ class FieldEditor {
   char At(int pos) const {
     const std::string_view text = c_.EditBuffer.view();
     const int index = pos - First();
-    return index >= 0 && static_cast<std::size_t>(index) < text.size()
-               ? text[static_cast<std::size_t>(index)]
-               : ' ';
+    return index >= 0 && static_cast<std::size_t>(index) < text.size() ? text[static_cast<std::size_t>(index)]
+                                                                       : ' ';
   }
   std::string Text() const { return c_.EditBuffer.str(); }
   void SetText(std::string text) {
@@ -147,9 +139,7 @@ class FieldEditor {
                       static_cast<std::uint8_t>(std::max<int>(f_.Decimals, 0)));
   }
   bool AllBlank() const { return TrimRight(c_.EditBuffer.view()).empty(); }
-  std::uint8_t DrawAttr() const {
-    return Colors.ActiveAttr != 0 ? Colors.ActiveAttr : f_.GetColor;
-  }
+  std::uint8_t DrawAttr() const { return Colors.ActiveAttr != 0 ? Colors.ActiveAttr : f_.GetColor; }
 
   void Draw() const;
   void LoadAndDraw();
@@ -313,8 +303,7 @@ Next FieldEditor::HandleMouse(const InputEvent& event) {
       zone_field != c_.current) {
     const GetRecord* target = GetField(zone_field);
     Gets.SGNextField = zone_field;
-    c_.click_col = column >= target->FirstCol && column <= target->LastCol ? column
-                                                                           : target->FirstCol;
+    c_.click_col = column >= target->FirstCol && column <= target->LastCol ? column : target->FirstCol;
     Reads.JumpRequest = true;
     leave_ = true;
     return Next::kChecks;
@@ -334,8 +323,7 @@ bool FieldEditor::DropRealKey(std::uint8_t ch) const {
   const std::size_t point = picture.find(Language.DecimalChar);
   const int offset = cursor_ - First();
   if (static_cast<char>(ch) == Language.DecimalChar) {
-    return f_.Decimals == 0 ||
-           (point != std::string_view::npos && offset > static_cast<int>(point) + 1);
+    return f_.Decimals == 0 || (point != std::string_view::npos && offset > static_cast<int>(point) + 1);
   }
   if (ch == '-') {
     if (point != std::string_view::npos && offset + 1 > static_cast<int>(point) + 1) return true;
@@ -391,27 +379,17 @@ Next FieldEditor::Act(int code, bool extended, std::uint8_t ch) {
         if (!say_only) DeleteAtCursor();
       }
       break;
-    case kCtrlS:
-      MoveLeft();
-      break;
-    case kCtrlD:
-      MoveRight();
-      break;
+    case kCtrlS: MoveLeft(); break;
+    case kCtrlD: MoveRight(); break;
     case kCtrlE:
       cursor_ = First() - 1;
       if (c_.current == 1) Reads.ReadResult = -2;
       break;
     case kCtrlX:
     case kEnter:
-    case kCtrlJ:
-      cursor_ = Last() + 1;
-      break;
-    case kCtrlK:
-      cursor_ = First();
-      break;
-    case kCtrlO:
-      MoveToEnd();
-      break;
+    case kCtrlJ: cursor_ = Last() + 1; break;
+    case kCtrlK: cursor_ = First(); break;
+    case kCtrlO: MoveToEnd(); break;
     case kCtrlR:
       c_.current = 2;
       cursor_ = First() - 1;
@@ -471,8 +449,7 @@ Next FieldEditor::Act(int code, bool extended, std::uint8_t ch) {
     case 0:
     case kCtrlB:
     case kCtrlL:
-    case kCtrlZ:
-      break;
+    case kCtrlZ: break;
     default:
       if (!say_only) EnterChar(static_cast<char>(ch));
       break;
@@ -616,11 +593,12 @@ void FieldEditor::DecimalPointRule() {
 // Enter in a numeric field takes the number typed left of the cursor.
 void FieldEditor::EnterRule(int key_col) {
   std::string text = Text();
-  const bool moved = prev_key_ == kCtrlD || prev_key_ == kBackspace ||
-                     prev_key_ == kCtrlK || prev_key_ == kCtrlO || prev_key_ == kCtrlS;
+  const bool moved = prev_key_ == kCtrlD || prev_key_ == kBackspace || prev_key_ == kCtrlK ||
+                     prev_key_ == kCtrlO || prev_key_ == kCtrlS;
   const bool stopped = key_col == Last() && Colors.ConfirmMode && stopped_at_end_;
   if (!moved && !stopped) {
-    const auto left = static_cast<std::size_t>(std::clamp(key_col - First(), 0, static_cast<int>(text.size())));
+    const auto left =
+        static_cast<std::size_t>(std::clamp(key_col - First(), 0, static_cast<int>(text.size())));
     text = Trim(std::string_view(text).substr(0, left));
   }
   const std::string formatted = NumberText(TextToReal(text));
@@ -633,8 +611,7 @@ Next FieldEditor::AfterKey(std::uint8_t ch, bool extended, int key_col) {
   if (f_.FieldType == kRealField && !extended && static_cast<char>(ch) == Language.DecimalChar) {
     DecimalPointRule();
   }
-  if (IsNumericType(f_.FieldType) && typed_ && !extended && ch == kEnter &&
-      c_.EditBuffer.size() > 1) {
+  if (IsNumericType(f_.FieldType) && typed_ && !extended && ch == kEnter && c_.EditBuffer.size() > 1) {
     EnterRule(key_col);
   }
   prev_key_ = Reads.LastKey;
@@ -645,21 +622,18 @@ Next FieldEditor::AfterKey(std::uint8_t ch, bool extended, int key_col) {
 // The check also rewrites the text (zero-padded date, blanks as "0" in a time).
 bool FieldEditor::DateOrTimeValid() {
   String255 text = c_.EditBuffer;
-  const bool valid = f_.FieldType == kDateField ? DateValid(text, f_.Decimals)
-                                                : TimeValid(text, f_.Decimals == 1);
+  const bool valid =
+      f_.FieldType == kDateField ? DateValid(text, f_.Decimals) : TimeValid(text, f_.Decimals == 1);
   SetText(text.str());
   return valid;
 }
 
 bool FieldEditor::RequiredOk() {
   std::string text = Text();
-  const auto blank_in_width = [&] {
-    return text.substr(0, f_.Width).find(' ') != std::string::npos;
-  };
+  const auto blank_in_width = [&] { return text.substr(0, f_.Width).find(' ') != std::string::npos; };
   switch (f_.FieldType) {
     case kLogicalField:
-    case kCharField:
-      return !text.empty() && text[0] != ' ';
+    case kCharField: return !text.empty() && text[0] != ' ';
     case kDateField:
     case kTimeField: {
       const bool valid = DateOrTimeValid();
@@ -674,7 +648,8 @@ bool FieldEditor::RequiredOk() {
     case kShortIntField:
     case kLongIntField:
     case kPasswordField: {
-      int filled = static_cast<int>(std::count_if(text.begin(), text.end(), [](char ch) { return ch != ' '; }));
+      int filled =
+          static_cast<int>(std::count_if(text.begin(), text.end(), [](char ch) { return ch != ' '; }));
       if (filled > 0 && HasPictureText()) {
         for (char t : f_.Picture.view()) {
           if (!IsPlaceholder(t) && t != ' ') --filled;
@@ -682,8 +657,7 @@ bool FieldEditor::RequiredOk() {
       }
       return filled > 0;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -800,8 +774,8 @@ void FieldEditor::Store() {
   if (c_.current >= 1 && c_.current <= c_.count) c_.current += cursor_ > Last() ? 1 : -1;
   if (c_.current < 1 || c_.current > c_.count) c_.current = -1;
   if (Gets.SGNextField > c_.count) {
-    RaiseError(212, "SGNextField = " + std::to_string(Gets.SGNextField) +
-                        "\r\nValid Range = 1.." + std::to_string(c_.count) + " [ReadGets]");
+    RaiseError(212, "SGNextField = " + std::to_string(Gets.SGNextField) + "\r\nValid Range = 1.." +
+                        std::to_string(c_.count) + " [ReadGets]");
   } else if (Gets.SGNextField > 0) {
     c_.current = Gets.SGNextField;
   }
@@ -818,8 +792,8 @@ void StartRead(ReadContext& ctx) {
     const int left = window.left + field->FirstCol;
     const int right = std::min(window.left + field->LastCol, pc::kColumns);
     if (left <= right) {
-      AddZone(left, window.top + field->Row, right, window.top + field->Row,
-              static_cast<std::int16_t>(-n), kLeftDown | kLeftReleased);
+      AddZone(left, window.top + field->Row, right, window.top + field->Row, static_cast<std::int16_t>(-n),
+              kLeftDown | kLeftReleased);
     }
   }
   AddZone(1, 1, pc::kColumns, ScreenRows(), kScreenZone, kRightReleased);
@@ -835,8 +809,7 @@ void EndRead(ReadContext& ctx) {
   for (int n = 1; n <= ctx.count; ++n) {
     const GetRecord* field = GetField(n);
     if (field->AreaWidth() > 0) {
-      WriteAttrs(field->AreaWidth(), window.top + field->Row, window.left + field->FirstCol,
-                 field->SayColor);
+      WriteAttrs(field->AreaWidth(), window.top + field->Row, window.left + field->FirstCol, field->SayColor);
     }
   }
   RefreshShadowBuffer();
@@ -877,13 +850,12 @@ void ReadGets() {
 
 void PushGetLevel() {
   if (Gets.GetLevel >= kMaxGetLevels) {
-    RaiseError(220, "Attempting to nest GETS beyond " + std::to_string(Gets.GetLevel) +
-                        " levels [ReadGets]");
+    RaiseError(220, "Attempting to nest GETS beyond " + std::to_string(Gets.GetLevel) + " levels [ReadGets]");
     return;
   }
   if (pc::heap::MaxAvail() < kGetTableBytes) {
-    RaiseError(217, "Preparing for level " + std::to_string(Gets.GetLevel + 1) +
-                        " of nested GETS [ReadGets]");
+    RaiseError(217,
+               "Preparing for level " + std::to_string(Gets.GetLevel + 1) + " of nested GETS [ReadGets]");
     return;
   }
   ++Gets.GetLevel;

@@ -10,8 +10,8 @@
 #include "platform/halt.h"
 #include "platform/heap.h"
 #include "toolkit/core/language_settings.h"
-#include "toolkit/forms/form_test_support.h"
 #include "toolkit/forms/conversion.h"
+#include "toolkit/forms/form_test_support.h"
 #include "toolkit/forms/picture.h"
 
 namespace {
@@ -317,13 +317,19 @@ TEST_F(ReadLoopTest, EditingKeys) {
       {"End in a full field", "abcdefghijk", {keys::kEnd, ch('x')}, "abcdefghijx"},
       {"word right", "abc def ghi", {word_right, ch('X')}, "abc Xef ghi"},
       {"word right twice", "abc def ghi", {word_right, word_right, ch('X')}, "abc def Xhi"},
-      {"word right past the last word", "abc def ghi", {word_right, word_right, word_right, ch('X')}, "abc def ghX"},
+      {"word right past the last word",
+       "abc def ghi",
+       {word_right, word_right, word_right, ch('X')},
+       "abc def ghX"},
       {"word right without a further word", "abc", {word_right, ch('X')}, "abX"},
       {"word left from inside a word", "abc def ghi", {keys::kEnd, word_left, ch('X')}, "abc Xef ghi"},
       {"word left at the start", "abc def", {word_left, ch('X')}, "Xbc def"},
       {"Ctrl-T deletes a word", "abc def ghi", {keys::Ctrl('T')}, " def ghi"},
       {"Ctrl-T deletes blanks", "a   b", {keys::kRight, keys::Ctrl('T')}, "ab"},
-      {"Ctrl-Y blanks to the end", "abc def ghi", {keys::kRight, keys::kRight, keys::kRight, keys::kRight, keys::Ctrl('Y')}, "abc"},
+      {"Ctrl-Y blanks to the end",
+       "abc def ghi",
+       {keys::kRight, keys::kRight, keys::kRight, keys::kRight, keys::Ctrl('Y')},
+       "abc"},
       {"Ctrl-U undoes", "abc def ghi", {ch('X'), ch('Y'), keys::Ctrl('U'), ch('Q')}, "Qbc def ghi"},
       {"Home", "abc", {ch('z'), ch('z'), keys::kHome, ch('y')}, "yzc"},
       {"Backspace", "abc def", {keys::kRight, keys::kRight, keys::kBackspace}, "ac def"},
@@ -407,7 +413,7 @@ TEST_F(ReadLoopTest, ChoiceFieldCyclesOnSpaceAndIgnoresLetters) {
     const char* stored;
   };
   const Case cases[] = {
-      {"Yes", " ", "No "}, {"Yes", "  ", "Yes"}, {"Hm ", " ", "Yes"},
+      {"Yes", " ", "No "},   {"Yes", "  ", "Yes"}, {"Hm ", " ", "Yes"},
       {"No ", "xyz", "No "}, {"   ", " ", "Yes"},
   };
   for (const Case& c : cases) {
@@ -764,17 +770,14 @@ struct FuzzField {
 
 TEST_F(ReadLoopTest, RandomKeysKeepWidthsAndLiterals) {
   const FuzzField fields[] = {
-      {kLogicalField, 1, 0, nullptr},   {kByteField, 3, 0, nullptr},
-      {kCharField, 1, 0, nullptr},      {kDateField, 8, 0, nullptr},
-      {kDateField, 8, 64, nullptr},     {kTimeField, 5, 0, "H"},
-      {kTimeField, 8, 0, nullptr},      {kRealField, 8, 2, nullptr},
-      {kRealField, 6, 0, "@Z"},         {kStringField, 5, 0, "99/99"},
-      {kStringField, 8, 0, "@!"},       {kStringField, 3, 0, "@M Yes;No"},
-      {kStringField, 6, 0, "@K"},       {kStringField, 7, 0, "(999)-X"},
-      {kStringField, 12, 1, nullptr},   {kWordField, 5, 0, nullptr},
-      {kIntegerField, 6, 0, "@Z 99999"}, {kShortIntField, 4, 0, nullptr},
-      {kLongIntField, 11, 0, nullptr},  {kSayOnlyField, 6, 0, nullptr},
-      {kPasswordField, 6, 0, nullptr},  {kStringField, 30, 0, nullptr},
+      {kLogicalField, 1, 0, nullptr},  {kByteField, 3, 0, nullptr},       {kCharField, 1, 0, nullptr},
+      {kDateField, 8, 0, nullptr},     {kDateField, 8, 64, nullptr},      {kTimeField, 5, 0, "H"},
+      {kTimeField, 8, 0, nullptr},     {kRealField, 8, 2, nullptr},       {kRealField, 6, 0, "@Z"},
+      {kStringField, 5, 0, "99/99"},   {kStringField, 8, 0, "@!"},        {kStringField, 3, 0, "@M Yes;No"},
+      {kStringField, 6, 0, "@K"},      {kStringField, 7, 0, "(999)-X"},   {kStringField, 12, 1, nullptr},
+      {kWordField, 5, 0, nullptr},     {kIntegerField, 6, 0, "@Z 99999"}, {kShortIntField, 4, 0, nullptr},
+      {kLongIntField, 11, 0, nullptr}, {kSayOnlyField, 6, 0, nullptr},    {kPasswordField, 6, 0, nullptr},
+      {kStringField, 30, 0, nullptr},
   };
   constexpr int kFieldCount = static_cast<int>(std::size(fields));
   std::mt19937 random(1993);
@@ -785,7 +788,8 @@ TEST_F(ReadLoopTest, RandomKeysKeepWidthsAndLiterals) {
     const auto width = static_cast<std::size_t>(std::max<int>(field->Width, field->AreaWidth()));
     if (text.size() != width) faults.push_back("width of field " + std::to_string(field->GetNumber));
     for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-      if (IsLiteralAt(*field, i) && text[static_cast<std::size_t>(i)] != field->Picture[static_cast<std::size_t>(i)]) {
+      if (IsLiteralAt(*field, i) &&
+          text[static_cast<std::size_t>(i)] != field->Picture[static_cast<std::size_t>(i)]) {
         faults.push_back("literal of field " + std::to_string(field->GetNumber) + ": " + text);
       }
     }
@@ -801,9 +805,9 @@ TEST_F(ReadLoopTest, RandomKeysKeepWidthsAndLiterals) {
       } else if (kind < 60) {
         device().Key(kProbe);
       } else if (kind < 80) {
-        static const KeyWord moves[] = {keys::kLeft, keys::kRight, keys::kHome, keys::kEnd,
-                                        keys::kDel, keys::kBackspace, keys::kIns, keys::kUp,
-                                        keys::kDown, keys::kTab, keys::kCtrlLeft, keys::kCtrlRight};
+        static const KeyWord moves[] = {keys::kLeft, keys::kRight,     keys::kHome,     keys::kEnd,
+                                        keys::kDel,  keys::kBackspace, keys::kIns,      keys::kUp,
+                                        keys::kDown, keys::kTab,       keys::kCtrlLeft, keys::kCtrlRight};
         device().Key(moves[random() % std::size(moves)]);
       } else if (kind < 94) {
         // Ctrl-A .. Ctrl-Z, but the keys that end the READ only now and then.

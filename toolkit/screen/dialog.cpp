@@ -178,9 +178,9 @@ void DrawButtons(ButtonRow& row, int selected) {
   for (int i = 0; i < static_cast<int>(row.buttons.size()); ++i) {
     const Button& b = row.buttons[i];
     const bool chosen = i == selected;
-    WriteCells(b.shown, row.row, b.column,
-               chosen ? TextAttr(Dialog.SelectedFg, Dialog.SelectedBg)
-                      : TextAttr(Dialog.ButtonFg, Dialog.ButtonBg));
+    WriteCells(
+        b.shown, row.row, b.column,
+        chosen ? TextAttr(Dialog.SelectedFg, Dialog.SelectedBg) : TextAttr(Dialog.ButtonFg, Dialog.ButtonBg));
     if (chosen && color) {
       const int len = static_cast<int>(b.shown.size());
       WriteCells("\xDC", row.row, b.column + len, shadow);
@@ -215,9 +215,7 @@ struct Deadline {
 // Sleeps until input, the next scroll step or the time-out, whichever is first.
 void WaitForInput(const Deadline& deadline, std::optional<std::uint32_t> next_step) {
   std::optional<std::uint32_t> until;
-  auto ahead = [](std::uint32_t tick) {
-    return (tick + pc::kTicksPerDay - pc::Ticks()) % pc::kTicksPerDay;
-  };
+  auto ahead = [](std::uint32_t tick) { return (tick + pc::kTicksPerDay - pc::Ticks()) % pc::kTicksPerDay; };
   if (deadline.on) until = (deadline.tick + 1) % pc::kTicksPerDay;
   if (next_step && (!until || ahead(*next_step) < ahead(*until))) until = next_step;
   if (until)
@@ -237,8 +235,7 @@ const Button* ButtonWithHotKey(const ButtonRow& row, std::uint8_t ch) {
 // The selection after a key that moves it among `count` buttons; none for another key.
 std::optional<int> MovedSelection(const InputEvent& event, int selected, int count) {
   const bool extended = event.Char == 0;
-  if ((!extended && (event.Char == kTab || event.Char == kSpace)) ||
-      (extended && event.Code == kScanRight)) {
+  if ((!extended && (event.Char == kTab || event.Char == kSpace)) || (extended && event.Code == kScanRight)) {
     return (selected + 1) % count;
   }
   if (extended && (event.Code == kScanLeft || event.Code == kScanShiftTab)) {
@@ -402,8 +399,7 @@ std::uint8_t MessageDialog(std::string_view message_text, std::string_view respo
   const pc::con::Rect text_window = pc::con::WindowRect();
   pc::con::Window(1, 1, pc::kColumns, rows);
   auto restore_window_and_cursor = [&](bool shape) {
-    pc::con::Window(text_window.left + 1, text_window.top + 1, text_window.right + 1,
-                    text_window.bottom + 1);
+    pc::con::Window(text_window.left + 1, text_window.top + 1, text_window.right + 1, text_window.bottom + 1);
     if (shape) RestoreCursorShape();
     pc::SetCursorPosition(cursor_row, cursor_column);
   };

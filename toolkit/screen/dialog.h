@@ -52,8 +52,8 @@ void CloseStandingDialog();
 void SetDialogTitle(std::uint8_t row, std::uint8_t frame_style, std::string_view title);
 void SetDialogColors(std::uint8_t frame_fg, std::uint8_t frame_bg, std::uint8_t text_fg,
                      std::uint8_t text_bg);
-void SetButtonColors(std::uint8_t normal_fg, std::uint8_t normal_bg,
-                     std::uint8_t selected_fg, std::uint8_t selected_bg);
+void SetButtonColors(std::uint8_t normal_fg, std::uint8_t normal_bg, std::uint8_t selected_fg,
+                     std::uint8_t selected_bg);
 
 // The BIOS cursor shape (in mode 7 a 0x0607 is kept as 0x0C0D), and back.
 void SaveCursorShape();

@@ -163,8 +163,10 @@ TEST_P(DialogKeyTest, EndsOnTheKeysItWaitsFor) {
 INSTANTIATE_TEST_SUITE_P(
     Responses, DialogKeyTest,
     ::testing::Values(
-        KeyCase{"YN ignores other keys", "YN",
-                {keys::ForChar('a'), keys::kUp, keys::kEnter, keys::ForChar('n')}, 'N'},
+        KeyCase{"YN ignores other keys",
+                "YN",
+                {keys::ForChar('a'), keys::kUp, keys::kEnter, keys::ForChar('n')},
+                'N'},
         KeyCase{"YN takes a small y", "YN", {keys::ForChar('y')}, 'Y'},
         KeyCase{"yn in small letters takes a capital", "yn", {keys::ForChar('Y')}, 'Y'},
         KeyCase{"empty: any key, upper-cased", "", {keys::ForChar('q')}, 'Q'},
@@ -173,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"prompt in frame colours: Esc", std::string(kDialogFramePrompt), {keys::kEsc}, 27}));
 
 TEST_F(DialogTest, AClickInTheBoxIsABlankAndOutsideItNothing) {
-  device().Click(5, 20);   // outside the box
-  device().Click(40, 9);   // inside
+  device().Click(5, 20);  // outside the box
+  device().Click(40, 9);  // inside
   EXPECT_EQ(MessageDialog("Click me", ""), ' ');
   device().Click(40, 9);
   device().Type("n");
@@ -231,11 +233,11 @@ TEST_P(DialogTimeoutTest, ClosesAfterItsTicksAndReturns0) {
   EXPECT_EQ(row.find('='), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seconds, DialogTimeoutTest,
-    ::testing::Values(TimeoutCase{"Saved timeout=5", 91}, TimeoutCase{"timeout=360Saved", 6552},
-                      // Counted in 16 bits: 361 * 182 wraps to 166.
-                      TimeoutCase{"TIMEOUT=361 Saved", 16}));
+INSTANTIATE_TEST_SUITE_P(Seconds, DialogTimeoutTest,
+                         ::testing::Values(TimeoutCase{"Saved timeout=5", 91},
+                                           TimeoutCase{"timeout=360Saved", 6552},
+                                           // Counted in 16 bits: 361 * 182 wraps to 166.
+                                           TimeoutCase{"TIMEOUT=361 Saved", 16}));
 
 TEST_F(DialogTimeoutTest, TheTimeOutPassesAcrossMidnight) {
   pc::Headless::Options options;
@@ -324,10 +326,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Enter on the first", kButtons, {keys::kEnter}, 'Y'},
         KeyCase{"Right moves on", kButtons, {keys::kRight, keys::kEnter}, 'N'},
         KeyCase{"Left wraps to the last", kButtons, {keys::kLeft, keys::kEnter}, 'C'},
-        KeyCase{"Tab, Space and Shift-Tab", kButtons,
-                {keys::kTab, keys::kSpace, keys::kShiftTab, keys::kEnter}, 'N'},
-        KeyCase{"Tab wraps to the first", kButtons,
-                {keys::kTab, keys::kTab, keys::kTab, keys::kEnter}, 'Y'},
+        KeyCase{"Tab, Space and Shift-Tab",
+                kButtons,
+                {keys::kTab, keys::kSpace, keys::kShiftTab, keys::kEnter},
+                'N'},
+        KeyCase{"Tab wraps to the first", kButtons, {keys::kTab, keys::kTab, keys::kTab, keys::kEnter}, 'Y'},
         KeyCase{"a hot key, any case", kButtons, {keys::ForChar('x'), keys::ForChar('c')}, 'C'},
         KeyCase{"Esc", kButtons, {keys::kEsc}, 27},
         KeyCase{"Buttons= in any case", "BUTTONS=Ok", {keys::ForChar('o')}, 'O'}));
@@ -360,8 +363,8 @@ TEST_F(DialogTest, TheSavedCursorShapeReadsTheMonochromeUnderlineRight) {
     bool color;
     std::uint16_t shape, saved;
   };
-  for (const Case& c : {Case{true, 0x0607, 0x0607}, Case{false, 0x0607, 0x0C0D},
-                        Case{false, 0x0B0C, 0x0B0C}}) {
+  for (const Case& c :
+       {Case{true, 0x0607, 0x0607}, Case{false, 0x0607, 0x0C0D}, Case{false, 0x0B0C, 0x0B0C}}) {
     pc::Headless::Options options;
     options.color = c.color;
     Boot(options);

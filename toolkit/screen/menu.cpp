@@ -18,9 +18,7 @@
 
 MenuState Menu;
 
-void InitMenus() {
-  Menu = MenuState{};
-}
+void InitMenus() { Menu = MenuState{}; }
 
 void SetHighlightProc(MenuProc proc) { Menu.HighlightProc = std::move(proc); }
 
@@ -352,10 +350,10 @@ struct MenuShape {
   bool bar = true;
   int count = 0;
   std::function<void()> declare_zones;
-  std::function<void(int)> show;      // the selection bar on item i
-  std::function<void(int)> describe;  // the result globals for item i
+  std::function<void(int)> show;         // the selection bar on item i
+  std::function<void(int)> describe;     // the result globals for item i
   std::function<int(int)> item_of_zone;  // -1 when the zone is no item
-  std::vector<char> hot_keys;  // of the items that can be selected
+  std::vector<char> hot_keys;            // of the items that can be selected
 };
 
 int ItemWithHotKey(const MenuShape& shape, int letter) {
@@ -379,8 +377,7 @@ Ending RunLoop(const MenuShape& shape, int& current) {
         ending = Ending::kSelect;
         Menu.MenuLastKey = kMenuEnter;
         break;
-      case Act::kCancel:
-        return Ending::kCancel;
+      case Act::kCancel: return Ending::kCancel;
       case Act::kExit:
         ending = Ending::kExit;
         Menu.MenuLastKey = static_cast<std::uint8_t>(input.value);

@@ -21,16 +21,16 @@ constexpr int kMaxBarItems = 24;
 
 // Exit codes: the control characters of the movement keys.
 enum MenuExitCodes : std::uint8_t {
-  kMenuExitHome = kCtrlA,    // Home
-  kMenuExitPgDn = kCtrlC,    // PgDn
-  kMenuExitRight = kCtrlD,   // Right (vertical menus)
-  kMenuExitUp = kCtrlE,      // Up
-  kMenuEnter = kEnter,       // or a mouse selection
-  kMenuExitPgUp = kCtrlR,    // PgUp
-  kMenuExitLeft = kCtrlS,    // Left (vertical menus)
-  kMenuExitDown = kCtrlX,    // Down
-  kMenuExitEnd = kCtrlZ,     // End
-  kMenuEsc = kEsc,           // the idle time-out, a right-button release
+  kMenuExitHome = kCtrlA,   // Home
+  kMenuExitPgDn = kCtrlC,   // PgDn
+  kMenuExitRight = kCtrlD,  // Right (vertical menus)
+  kMenuExitUp = kCtrlE,     // Up
+  kMenuEnter = kEnter,      // or a mouse selection
+  kMenuExitPgUp = kCtrlR,   // PgUp
+  kMenuExitLeft = kCtrlS,   // Left (vertical menus)
+  kMenuExitDown = kCtrlX,   // Down
+  kMenuExitEnd = kCtrlZ,    // End
+  kMenuEsc = kEsc,          // the idle time-out, a right-button release
 };
 
 // One item of a bar: its columns on the menu row and its hot key.
@@ -66,8 +66,7 @@ void SetHighlightProc(MenuProc proc);
 void SetMenuTimeout(std::uint8_t seconds);
 
 // MenuHighlightAttr := fg + 16 * bg, then RunMenuArea.
-void MenuAreaRun(int left, int top, int right, int bottom, std::uint8_t fg,
-                 std::uint8_t bg);
+void MenuAreaRun(int left, int top, int right, int bottom, std::uint8_t fg, std::uint8_t bg);
 // A one-row rectangle runs as a bar menu, a taller one as a vertical menu
 // (error 254 when none of its rows can be selected). The keyboard's lock
 // states are put back afterwards on keyboards without the enhanced flag.

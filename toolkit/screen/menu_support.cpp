@@ -11,9 +11,7 @@ namespace {
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 }  // namespace
 
-std::uint8_t Upcase(std::uint8_t c) {
-  return static_cast<std::uint8_t>(ToolkitUpcase(static_cast<char>(c)));
-}
+std::uint8_t Upcase(std::uint8_t c) { return static_cast<std::uint8_t>(ToolkitUpcase(static_cast<char>(c))); }
 
 bool EventAvailableBeforeWait() {
   const pc::RealWaitFollows wait_follows;

@@ -68,18 +68,28 @@ TEST_P(BarItemTest, FindsWordsAndHotKeys) {
   EXPECT_EQ(hot_keys, c.hot_keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, BarItemTest,
-    ::testing::Values(
-        BarCase{"first letter without accents", " open close", {}, "OC"},
-        BarCase{"one accented letter", " oPen cLose", {3, 8}, "PL"},
-        BarCase{"two accented letters: the first stays", " oPEn", {3, 4}, "O"},
-        BarCase{"lower case is upper-cased", " foo", {3}, "O"},
-        BarCase{"line drawing separates words", " ab\xB3" "cd\xC4" "ef", {}, "ACE"},
-        BarCase{"a character past 0xA8 is no hot key", " a\xAA" "b", {3}, "A"},
-        BarCase{"a one-letter word", " x y", {2}, "XY"},
-        BarCase{"at most 24 items",
-                " a b c d e f g h i j k l m n o p q r s t u v w x y z", {}, "ABCDEFGHIJKLMNOPQRSTUVWX"}));
+INSTANTIATE_TEST_SUITE_P(Rules, BarItemTest,
+                         ::testing::Values(BarCase{"first letter without accents", " open close", {}, "OC"},
+                                           BarCase{"one accented letter", " oPen cLose", {3, 8}, "PL"},
+                                           BarCase{
+                                               "two accented letters: the first stays", " oPEn", {3, 4}, "O"},
+                                           BarCase{"lower case is upper-cased", " foo", {3}, "O"},
+                                           BarCase{"line drawing separates words",
+                                                   " ab\xB3"
+                                                   "cd\xC4"
+                                                   "ef",
+                                                   {},
+                                                   "ACE"},
+                                           BarCase{"a character past 0xA8 is no hot key",
+                                                   " a\xAA"
+                                                   "b",
+                                                   {3},
+                                                   "A"},
+                                           BarCase{"a one-letter word", " x y", {2}, "XY"},
+                                           BarCase{"at most 24 items",
+                                                   " a b c d e f g h i j k l m n o p q r s t u v w x y z",
+                                                   {},
+                                                   "ABCDEFGHIJKLMNOPQRSTUVWX"}));
 
 struct RowCase {
   const char* what;
@@ -102,15 +112,14 @@ TEST_P(RowHotKeyTest, ReadsTheRowsHotKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, RowHotKeyTest,
-    ::testing::Values(
-        RowCase{"blank row", "          ", {}, 10, 19, kNotSelectable},
-        RowCase{"hot key first", " Force Save ", {11}, 10, 21, 'F'},
-        RowCase{"hot key inside", " TOVE Colors ", {12}, 10, 22, 'O'},
-        RowCase{"no accent: first character", " save ", {}, 10, 15, 'S'},
-        RowCase{"two accents: first character", " sAVe ", {12, 13}, 10, 15, 'S'},
-        RowCase{"check mark is shown, not a hot key", " No Save \xFB ", {}, 10, 20, 'N'},
-        RowCase{"two characters, two attributes", " x y", {13}, 10, 13, 'Y'},
-        RowCase{"two characters in a two-column menu", "xy", {11}, 10, 11, 'X'}));
+    ::testing::Values(RowCase{"blank row", "          ", {}, 10, 19, kNotSelectable},
+                      RowCase{"hot key first", " Force Save ", {11}, 10, 21, 'F'},
+                      RowCase{"hot key inside", " TOVE Colors ", {12}, 10, 22, 'O'},
+                      RowCase{"no accent: first character", " save ", {}, 10, 15, 'S'},
+                      RowCase{"two accents: first character", " sAVe ", {12, 13}, 10, 15, 'S'},
+                      RowCase{"check mark is shown, not a hot key", " No Save \xFB ", {}, 10, 20, 'N'},
+                      RowCase{"two characters, two attributes", " x y", {13}, 10, 13, 'Y'},
+                      RowCase{"two characters in a two-column menu", "xy", {11}, 10, 11, 'X'}));
 
 // --- the bar menu ----------------------------------------------------------
 
@@ -164,23 +173,28 @@ TEST_P(BarKeyTest, EndsWhereTheKeysLeadIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, BarKeyTest,
-    ::testing::Values(
-        KeyCase{"Right on the last wraps to the first", 8, {keys::kRight, keys::kEnter}, 1, 13},
-        KeyCase{"Left on the first wraps to the last", 1, {keys::kLeft, keys::kEnter}, 8, 13},
-        KeyCase{"Space and Tab go on, Shift-Tab back", 2,
-                {keys::kSpace, keys::kTab, keys::kShiftTab, keys::kEnter}, 3, 13},
-        KeyCase{"start item 9 opens on item 8", 9, {keys::kEnter}, 8, 13},
-        KeyCase{"start item 0 opens on item 1", 0, {keys::kEnter}, 1, 13},
-        KeyCase{"Up ends with 5", 4, {keys::kUp}, 4, kMenuExitUp},
-        KeyCase{"PgUp ends with 18", 4, {keys::kPgUp}, 4, kMenuExitPgUp},
-        KeyCase{"PgDn ends with 3", 4, {keys::kPgDn}, 4, kMenuExitPgDn},
-        KeyCase{"Home ends with 1", 4, {keys::kHome}, 4, kMenuExitHome},
-        KeyCase{"End ends with 26", 4, {keys::kEnd}, 4, kMenuExitEnd},
-        KeyCase{"Ctrl-X ends with 24", 4, {keys::Ctrl('X')}, 4, kMenuExitDown},
-        KeyCase{"Ctrl-S is a letter no item has", 4, {keys::Ctrl('S'), keys::kEnter}, 4, 13},
-        KeyCase{"other extended keys and letters are ignored", 4,
-                {keys::F(1), keys::kIns, pc::keys::ForChar('z'), keys::kEnter}, 4, 13},
-        KeyCase{"a hot key with the bar elsewhere", 1, {pc::keys::ForChar('L')}, 7, 'L'}));
+    ::testing::Values(KeyCase{"Right on the last wraps to the first", 8, {keys::kRight, keys::kEnter}, 1, 13},
+                      KeyCase{"Left on the first wraps to the last", 1, {keys::kLeft, keys::kEnter}, 8, 13},
+                      KeyCase{"Space and Tab go on, Shift-Tab back",
+                              2,
+                              {keys::kSpace, keys::kTab, keys::kShiftTab, keys::kEnter},
+                              3,
+                              13},
+                      KeyCase{"start item 9 opens on item 8", 9, {keys::kEnter}, 8, 13},
+                      KeyCase{"start item 0 opens on item 1", 0, {keys::kEnter}, 1, 13},
+                      KeyCase{"Up ends with 5", 4, {keys::kUp}, 4, kMenuExitUp},
+                      KeyCase{"PgUp ends with 18", 4, {keys::kPgUp}, 4, kMenuExitPgUp},
+                      KeyCase{"PgDn ends with 3", 4, {keys::kPgDn}, 4, kMenuExitPgDn},
+                      KeyCase{"Home ends with 1", 4, {keys::kHome}, 4, kMenuExitHome},
+                      KeyCase{"End ends with 26", 4, {keys::kEnd}, 4, kMenuExitEnd},
+                      KeyCase{"Ctrl-X ends with 24", 4, {keys::Ctrl('X')}, 4, kMenuExitDown},
+                      KeyCase{"Ctrl-S is a letter no item has", 4, {keys::Ctrl('S'), keys::kEnter}, 4, 13},
+                      KeyCase{"other extended keys and letters are ignored",
+                              4,
+                              {keys::F(1), keys::kIns, pc::keys::ForChar('z'), keys::kEnter},
+                              4,
+                              13},
+                      KeyCase{"a hot key with the bar elsewhere", 1, {pc::keys::ForChar('L')}, 7, 'L'}));
 
 TEST_F(MenuTest, WithoutBarExitKeysUpAndDownAreIgnored) {
   Menu.BarExitKeys = false;
@@ -208,13 +222,12 @@ TEST_F(MenuTest, EscLeavesNoChoiceAndTheScreenAsItWas) {
 
 TEST_F(MenuTest, WhileRunningTheResultsDescribeTheHighlightedItem) {
   std::vector<std::string> seen;
-  SetHighlightProc([&] {
-    seen.push_back(std::string(1, Menu.MenuHotKey) + ":" + Menu.MenuChoiceText.str());
-  });
+  SetHighlightProc(
+      [&] { seen.push_back(std::string(1, Menu.MenuHotKey) + ":" + Menu.MenuChoiceText.str()); });
   device().Keys({keys::kRight, keys::kRight, keys::kEnter});
   RunBar();
-  EXPECT_EQ(seen, (std::vector<std::string>{"A:ABOUT", "O:EDOPTIONS", "E:EXTERNAL", "E:EXTERNAL",
-                                            "E:EXTERNAL"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"A:ABOUT", "O:EDOPTIONS", "E:EXTERNAL", "E:EXTERNAL", "E:EXTERNAL"}));
 }
 
 TEST_F(MenuTest, WithoutAHighlightAttributeTheBarInvertsTheCells) {
@@ -357,8 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"a letter selects its row", 1, {pc::keys::ForChar('n')}, 3, 'N'},
         KeyCase{"a letter selects its row wherever the bar is", 3, {pc::keys::ForChar('s')}, 2, 'S'},
         KeyCase{"Ctrl-A selects no blank row", 1, {keys::Ctrl('A'), keys::kEnter}, 1, 13},
-        KeyCase{"PgDn, Home and End are ignored", 2,
-                {keys::kPgDn, keys::kHome, keys::kEnd, keys::kEnter}, 2, 13},
+        KeyCase{
+            "PgDn, Home and End are ignored", 2, {keys::kPgDn, keys::kHome, keys::kEnd, keys::kEnter}, 2, 13},
         KeyCase{"Right ends like a selection", 2, {keys::kRight}, 2, kMenuExitRight},
         KeyCase{"Left ends like a selection", 3, {keys::kLeft}, 3, kMenuExitLeft},
         KeyCase{"Ctrl-D ends with 4", 1, {keys::Ctrl('D')}, 1, kMenuExitRight},

@@ -29,8 +29,7 @@ void SetPopupPlacement(std::uint8_t column, std::uint8_t row, std::uint8_t frame
   Popup.PopupTitle = title;
 }
 
-void SetPopupColors(std::uint8_t text_fg, std::uint8_t text_bg, std::uint8_t bar_fg,
-                    std::uint8_t bar_bg) {
+void SetPopupColors(std::uint8_t text_fg, std::uint8_t text_bg, std::uint8_t bar_fg, std::uint8_t bar_bg) {
   Popup.TextFg = text_fg;
   Popup.TextBg = text_bg;
   Popup.BarFg = bar_fg;
@@ -210,8 +209,8 @@ void PopupMenu(std::string_view menu_string) {
   const int count = static_cast<int>(std::count(s.begin(), s.end(), ';')) + 1;
   if (count > limit) {
     NoChoice();
-    RaiseError(220, "Menu string has too many choices.  (Max allowed = " + std::to_string(limit) +
-                        ") " + s + std::string(kErrorSuffix));
+    RaiseError(220, "Menu string has too many choices.  (Max allowed = " + std::to_string(limit) + ") " + s +
+                        std::string(kErrorSuffix));
     return;
   }
   const std::vector<ShownItem> items = ShowItems(s);
@@ -251,8 +250,7 @@ void PopupMenu(std::string_view menu_string) {
 
   PopColors();
   if (!stay_on) PopWindow();
-  pc::con::Window(text_window.left + 1, text_window.top + 1, text_window.right + 1,
-                  text_window.bottom + 1);
+  pc::con::Window(text_window.left + 1, text_window.top + 1, text_window.right + 1, text_window.bottom + 1);
   pc::SetCursorPosition(cursor_row, cursor_column);
   RestoreCursorShape();
 }

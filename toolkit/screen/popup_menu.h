@@ -25,10 +25,9 @@ extern PopupState Popup;
 void ResetPopupSettings();
 
 // Column 0 is taken as 1, row 0 as 1; the title is cut to 80 characters.
-void SetPopupPlacement(std::uint8_t column, std::uint8_t row,
-                       std::uint8_t frame_style, std::string_view title);
-void SetPopupColors(std::uint8_t text_fg, std::uint8_t text_bg,
-                    std::uint8_t bar_fg, std::uint8_t bar_bg);
+void SetPopupPlacement(std::uint8_t column, std::uint8_t row, std::uint8_t frame_style,
+                       std::string_view title);
+void SetPopupColors(std::uint8_t text_fg, std::uint8_t text_bg, std::uint8_t bar_fg, std::uint8_t bar_bg);
 
 // Draws the popup, runs the menu over it and removes it again (kept on the
 // screen and the window stack with " STAYON"). Option words anywhere in the

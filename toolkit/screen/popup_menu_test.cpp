@@ -76,9 +76,9 @@ TEST_F(PopupMenuTest, ItemsAreWrittenInTheTextColorsWithTheHotKeysInTheirOwn) {
     device().Key(keys::kEsc);
     PopupMenu("[F]orce Save;T[O]VE");
     ASSERT_EQ(attrs.size(), 3u);
-    EXPECT_EQ(attrs[0], 0x70);         // T
-    EXPECT_EQ(attrs[1], c.hot_attr);   // O
-    EXPECT_EQ(attrs[2], 0x5F);         // the bar on the first row
+    EXPECT_EQ(attrs[0], 0x70);        // T
+    EXPECT_EQ(attrs[1], c.hot_attr);  // O
+    EXPECT_EQ(attrs[2], 0x5F);        // the bar on the first row
     EXPECT_EQ(Popup.HotKeyFg, c.hot_fg);
   }
 }
@@ -130,7 +130,10 @@ TEST_F(PopupMenuTest, OptionWordsCentreKeepAndTitleThePopup) {
   SetPopupPlacement(10, 3, 1, " Default ");
   device().Type("o");
   PopupMenu("[O]ne;[T]hree centertext HEADING \"Pick\" StayOn");
-  EXPECT_EQ(Shown(3, 10, 9), "\xDA\xC4\xC4" "Pick" "\xC4\xBF");
+  EXPECT_EQ(Shown(3, 10, 9),
+            "\xDA\xC4\xC4"
+            "Pick"
+            "\xC4\xBF");
   EXPECT_EQ(Shown(4, 10, 9), "\xB3  One  \xB3");
   EXPECT_EQ(Shown(5, 10, 9), "\xB3 Three \xB3");
   EXPECT_EQ(Popup.PopupTitle, " Default ");

@@ -48,10 +48,9 @@ constexpr std::array<LinesEntry, 35> kScreenLinesTable = {{
     {false, 43, 43, 25, 25}, {false, 43, 43, 43, 0},  {false, 43, 43, 50, 0},  {false, 43, 43, 66, 0},
     {false, 43, 50, 25, 25}, {false, 43, 50, 43, 0},  {false, 43, 50, 50, 50}, {false, 43, 50, 66, 50},
     {false, 50, 50, 25, 25}, {false, 50, 50, 43, 0},  {false, 50, 50, 50, 0},  {false, 50, 50, 66, 0},
-    {true, 25, 43, 43, 43},  {true, 25, 43, 50, 43},  {true, 25, 43, 66, 43},
-    {true, 25, 50, 43, 50},  {true, 25, 50, 50, 50},  {true, 25, 50, 66, 50},
-    {true, 43, 43, 43, 0},   {true, 43, 43, 50, 0},   {true, 43, 43, 66, 0},
-    {true, 43, 50, 43, 0},   {true, 43, 50, 50, 50},  {true, 43, 50, 66, 50},
+    {true, 25, 43, 43, 43},  {true, 25, 43, 50, 43},  {true, 25, 43, 66, 43},  {true, 25, 50, 43, 50},
+    {true, 25, 50, 50, 50},  {true, 25, 50, 66, 50},  {true, 43, 43, 43, 0},   {true, 43, 43, 50, 0},
+    {true, 43, 43, 66, 0},   {true, 43, 50, 43, 0},   {true, 43, 50, 50, 50},  {true, 43, 50, 66, 50},
     {true, 50, 50, 43, 0},   {true, 50, 50, 50, 0},   {true, 50, 50, 66, 0},
 }};
 
@@ -97,9 +96,7 @@ std::size_t WindowCells(int top, int left, int bottom, int right) {
   return static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1);
 }
 
-int WantedLines(int value) {
-  return value == 43 || value == 50 || value == 60 || value == 66 ? value : 25;
-}
+int WantedLines(int value) { return value == 43 || value == 50 || value == 60 || value == 66 ? value : 25; }
 
 // The directory entry for `key`, or nothing; the directory is read only as
 // far as the image holds it.
@@ -107,8 +104,8 @@ std::optional<std::span<const std::uint8_t>> FindRecord(std::span<const std::uin
                                                         const std::string& key) {
   if (library.size() < sqz::kDirectoryOffset) return std::nullopt;
   std::size_t count = sqz::Get16(library.data() + sqz::kCountOffset);
-  count = std::min({count, sqz::kDirectorySlots,
-                    (library.size() - sqz::kDirectoryOffset) / sqz::kEntryBytes});
+  count =
+      std::min({count, sqz::kDirectorySlots, (library.size() - sqz::kDirectoryOffset) / sqz::kEntryBytes});
   std::size_t low = 0, high = count;
   while (low < high) {
     const std::size_t mid = low + (high - low) / 2;
@@ -173,8 +170,7 @@ std::optional<ScreenRecord> ParseType4(std::span<const std::uint8_t> rec) {
 
   const std::size_t get_at = sqz::Get16(h + sqz::kGetOffsetAt);
   r.get_size = sqz::Get16(h + sqz::kGetSizeAt);
-  if (get_at <= rec.size() && r.get_size <= rec.size() - get_at)
-    r.get_area = rec.subspan(get_at, r.get_size);
+  if (get_at <= rec.size() && r.get_size <= rec.size() - get_at) r.get_area = rec.subspan(get_at, r.get_size);
   return r;
 }
 
@@ -222,8 +218,7 @@ int AdapterMaxLines() {
 
 bool HasBorderColor() {
   const int adapter = DetectAdapter() >> 8;
-  return adapter == kAdapterCga >> 8 || adapter == kAdapterVgaColor >> 8 ||
-         adapter == kAdapterMcgaColor >> 8;
+  return adapter == kAdapterCga >> 8 || adapter == kAdapterVgaColor >> 8 || adapter == kAdapterMcgaColor >> 8;
 }
 
 void SwitchLinesFor(const ScreenRecord& r) {
@@ -244,10 +239,9 @@ void SwitchLinesFor(const ScreenRecord& r) {
 void DrawCells(const ScreenRecord& r) {
   const int first_row = r.kind == kScreen80x24 ? 2 : r.top;
   sqz::WalkStream(r.stream, r.cells, r.row_width, [&](std::size_t index, const sqz::Token& t) {
-    const int at = r.row_width
-                       ? ScreenOffset(r.top + static_cast<int>(index / r.row_width),
-                                      r.left + static_cast<int>(index % r.row_width))
-                       : ScreenOffset(first_row, 1) + static_cast<int>(index) * 2;
+    const int at = r.row_width ? ScreenOffset(r.top + static_cast<int>(index / r.row_width),
+                                              r.left + static_cast<int>(index % r.row_width))
+                               : ScreenOffset(first_row, 1) + static_cast<int>(index) * 2;
     if (!t.repeat) {
       CopyCellsToScreen(t.words, at, static_cast<int>(t.count));
       return;
@@ -311,8 +305,7 @@ void PopLibMem(std::span<const std::uint8_t> library, std::string_view name) {
   ScreenLib.ScreenShown = false;
   const auto record = FindRecord(library, key);
   if (!record) {
-    RaiseError(kFileNotFound,
-               "ERROR: Screen " + key + " not found in linked screen library [PopLibMem]");
+    RaiseError(kFileNotFound, "ERROR: Screen " + key + " not found in linked screen library [PopLibMem]");
     return;
   }
   const std::span<const std::uint8_t> rec = *record;

@@ -13,10 +13,10 @@
 #include "platform/keys.h"
 #include "platform/video.h"
 #include "tests/support/pc_test_support.h"
-#include "toolkit/screen/menu.h"
 #include "toolkit/core/core_init.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/forms_init.h"
+#include "toolkit/screen/menu.h"
 #include "toolkit/screen/screen_init.h"
 #include "toolkit/screen/video_state.h"
 
@@ -35,10 +35,10 @@ struct ScreenFacts {
 void PrintTo(const ScreenFacts& s, std::ostream* out) { *out << s.name; }
 
 const ScreenFacts kScreens[] = {
-    {"CFGHLP1", 0, 4, 30, 23, 77, 960, 0x5F},    {"CFGLIST", 0, 18, 7, 21, 72, 264, 0x5F},
-    {"EDOPDATA", 0, 4, 14, 23, 66, 1060, 0x70},  {"EXPDATA", 0, 5, 5, 22, 76, 1296, 0x70},
-    {"LOADSCR", 2, 1, 1, 25, 80, 2000, 0x00},    {"SPECMSG", 0, 9, 16, 19, 62, 517, 0x5F},
-    {"TCFGMAIN", 2, 1, 1, 25, 80, 2000, 0x5F},   {"ZUBEXHLP", 0, 4, 12, 23, 70, 1180, 0x70},
+    {"CFGHLP1", 0, 4, 30, 23, 77, 960, 0x5F},   {"CFGLIST", 0, 18, 7, 21, 72, 264, 0x5F},
+    {"EDOPDATA", 0, 4, 14, 23, 66, 1060, 0x70}, {"EXPDATA", 0, 5, 5, 22, 76, 1296, 0x70},
+    {"LOADSCR", 2, 1, 1, 25, 80, 2000, 0x00},   {"SPECMSG", 0, 9, 16, 19, 62, 517, 0x5F},
+    {"TCFGMAIN", 2, 1, 1, 25, 80, 2000, 0x5F},  {"ZUBEXHLP", 0, 4, 12, 23, 70, 1180, 0x70},
 };
 
 // Fills the whole video memory with a cell no screen uses, so that cells a
@@ -139,8 +139,8 @@ TEST_F(ScreenLibraryTest, EachRecordsStreamIsConsumedExactly) {
     const ScreenFacts& s = kScreens[i];
     SCOPED_TRACE(s.name);
     const std::uint8_t* entry = &lib[sqz::kDirectoryOffset + i * sqz::kEntryBytes];
-    const auto rec = lib.subspan(sqz::ReadPackedBcd(entry + sqz::kEntryOffsetAt),
-                                 sqz::Get32(entry + sqz::kEntrySizeAt));
+    const auto rec =
+        lib.subspan(sqz::ReadPackedBcd(entry + sqz::kEntryOffsetAt), sqz::Get32(entry + sqz::kEntrySizeAt));
     ASSERT_GE(rec.size(), sqz::kType4HeaderBytes);
     EXPECT_EQ(rec[0], 'S');
     EXPECT_EQ(rec[1], 4);
@@ -149,9 +149,9 @@ TEST_F(ScreenLibraryTest, EachRecordsStreamIsConsumedExactly) {
     EXPECT_EQ(rec.size(), 36 + stream_size);
     EXPECT_EQ(sqz::Get16(&rec[sqz::kGetSizeAt]), 0);
     EXPECT_EQ(rec[sqz::kKindAt], s.kind);
-    EXPECT_EQ(Bytes(&rec[sqz::kTopAt], &rec[sqz::kTopAt] + 4),
-              (Bytes{std::uint8_t(s.top), std::uint8_t(s.left), std::uint8_t(s.bottom),
-                     std::uint8_t(s.right)}));
+    EXPECT_EQ(
+        Bytes(&rec[sqz::kTopAt], &rec[sqz::kTopAt] + 4),
+        (Bytes{std::uint8_t(s.top), std::uint8_t(s.left), std::uint8_t(s.bottom), std::uint8_t(s.right)}));
     EXPECT_EQ(rec[sqz::kBorderAt], 0);
     EXPECT_EQ(rec[sqz::kBrightAt], 0);
     EXPECT_EQ(rec[sqz::kSelectAttrAt], s.select_attr);
@@ -218,15 +218,14 @@ TEST_P(EveryScreen, SwitchesA50LineDisplayBackTo25) {
 INSTANTIATE_TEST_SUITE_P(Library, EveryScreen, ::testing::ValuesIn(kScreens),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
-
 // --- names
 
 TEST(ScreenNames, AreCutUpperCasedAndPadded) {
   const struct {
     std::string_view name, key;
   } cases[] = {
-      {"Foo", "FOO     "},         {"CfgList", "CFGLIST "},   {"tcfgmain", "TCFGMAIN"},
-      {"edopdataXYZ", "EDOPDATA"}, {"", "        "},         {"\x84z1", "\x8EZ1     "},
+      {"Foo", "FOO     "},         {"CfgList", "CFGLIST "}, {"tcfgmain", "TCFGMAIN"},
+      {"edopdataXYZ", "EDOPDATA"}, {"", "        "},        {"\x84z1", "\x8EZ1     "},
   };
   for (const auto& c : cases) EXPECT_EQ(PadScreenName(c.name), c.key) << c.name;
 }
@@ -321,7 +320,7 @@ TEST(CellCode, EncodesTheShortestWay) {
       {{a, a}, {a, a}},
       {{a, a, a}, {0xFF03, a}},
       {{b, a, a, a, a, b}, {b, 0xFF04, a, b}},
-      {{z, y}, {0x0002, z, y}},             // cells that cannot stand alone
+      {{z, y}, {0x0002, z, y}},  // cells that cannot stand alone
       {{a, z, a}, {a, 0x0001, z, a}},
   };
   for (const auto& c : cases) {
@@ -420,21 +419,47 @@ TEST_F(ScreenLibraryTest, MalformedRecordsAreRefusedUndrawn) {
   const Malformed cases[] = {
       {"signature", [](Bytes& i) { i[kRecordAt] = 'X'; }, 13, invalid},
       {"record type 5", [](Bytes& i) { i[kRecordAt + 1] = 5; }, 13, invalid},
-      {"type 3 shorter than its header", [](Bytes& i) { i[kRecordAt + 1] = 3; i.resize(kRecordAt + 6);
-         sqz::Put32(&i[kEntryAt + sqz::kEntrySizeAt], 6); }, 13, invalid},
+      {"type 3 shorter than its header",
+       [](Bytes& i) {
+         i[kRecordAt + 1] = 3;
+         i.resize(kRecordAt + 6);
+         sqz::Put32(&i[kEntryAt + sqz::kEntrySizeAt], 6);
+       },
+       13, invalid},
       {"kind 5", [](Bytes& i) { i[kRecordAt + sqz::kKindAt] = 5; }, 13, unknown},
       {"kind 200", [](Bytes& i) { i[kRecordAt + sqz::kKindAt] = 200; }, 13, unknown},
-      {"stream size past the record", [](Bytes& i) { sqz::Put16(&i[kRecordAt + sqz::kStreamSizeAt], 0xFFFF); }, 13, invalid},
-      {"stream offset past the record", [](Bytes& i) { sqz::Put16(&i[kRecordAt + sqz::kStreamOffsetAt], 0x7000); }, 13, invalid},
-      {"stream short of its cells", [&](Bytes& i) { set_stream(i, RowStream({{a, a, a, a}, {a, a, a}})); }, 13, invalid},
-      {"literal run past the stream", [&](Bytes& i) { set_stream(i, {0xC8, 0x00, 0x41, 0x1E}); }, 13, invalid},
-      {"repeat run across a row end", [&](Bytes& i) { set_stream(i, {0x08, 0xFF, 0x41, 0x1E}); }, 13, invalid},
-      {"record cut short by its size", [](Bytes& i) { sqz::Put32(&i[kEntryAt + sqz::kEntrySizeAt], 20); }, 13, invalid},
-      {"record offset past the image", [](Bytes& i) { sqz::WritePackedBcd(999999, &i[kEntryAt + sqz::kEntryOffsetAt]); }, 13, invalid},
-      {"record offset not decimal", [](Bytes& i) { i[kEntryAt + sqz::kEntryOffsetAt + 2] = 0x4F; }, 13, invalid},
+      {"stream size past the record",
+       [](Bytes& i) { sqz::Put16(&i[kRecordAt + sqz::kStreamSizeAt], 0xFFFF); }, 13, invalid},
+      {"stream offset past the record",
+       [](Bytes& i) { sqz::Put16(&i[kRecordAt + sqz::kStreamOffsetAt], 0x7000); }, 13, invalid},
+      {"stream short of its cells",
+       [&](Bytes& i) {
+         set_stream(i, RowStream({{a, a, a, a}, {a, a, a}}));
+       },
+       13, invalid},
+      {"literal run past the stream",
+       [&](Bytes& i) {
+         set_stream(i, {0xC8, 0x00, 0x41, 0x1E});
+       },
+       13, invalid},
+      {"repeat run across a row end",
+       [&](Bytes& i) {
+         set_stream(i, {0x08, 0xFF, 0x41, 0x1E});
+       },
+       13, invalid},
+      {"record cut short by its size", [](Bytes& i) { sqz::Put32(&i[kEntryAt + sqz::kEntrySizeAt], 20); }, 13,
+       invalid},
+      {"record offset past the image",
+       [](Bytes& i) { sqz::WritePackedBcd(999999, &i[kEntryAt + sqz::kEntryOffsetAt]); }, 13, invalid},
+      {"record offset not decimal", [](Bytes& i) { i[kEntryAt + sqz::kEntryOffsetAt + 2] = 0x4F; }, 13,
+       invalid},
       {"empty record", [](Bytes& i) { sqz::Put32(&i[kEntryAt + sqz::kEntrySizeAt], 0); }, 13, invalid},
-      {"count past the image", [](Bytes& i) { sqz::Put16(&i[sqz::kCountOffset], 0xFFFF); i.resize(kEntryAt + 10); }, 2,
-       "ERROR: Screen TEST     not found in linked screen library [PopLibMem]"},
+      {"count past the image",
+       [](Bytes& i) {
+         sqz::Put16(&i[sqz::kCountOffset], 0xFFFF);
+         i.resize(kEntryAt + 10);
+       },
+       2, "ERROR: Screen TEST     not found in linked screen library [PopLibMem]"},
       {"image shorter than its header", [](Bytes& i) { i.resize(10); }, 2,
        "ERROR: Screen TEST     not found in linked screen library [PopLibMem]"},
   };
@@ -464,7 +489,8 @@ TEST_F(ScreenLibraryTest, ARecordSizePastTheImageIsReadOnlyToTheImageEnd) {
 
 TEST_F(ScreenLibraryTest, GetAreaRecordsGoToTheHookInOrder) {
   Bytes area(2 * sqz::kGetRecordBytes);
-  for (std::size_t i = 0; i < area.size(); ++i) area[i] = static_cast<std::uint8_t>(i / sqz::kGetRecordBytes + 1);
+  for (std::size_t i = 0; i < area.size(); ++i)
+    area[i] = static_cast<std::uint8_t>(i / sqz::kGetRecordBytes + 1);
   const Bytes lib = Library(sqz::MakeType4Record(WindowFields(3, 5, 1, 1), RowStream({{0x1E41}}), area));
   ASSERT_EQ(Show(lib, "TEST"), -1);  // no hook: the area is skipped
 
@@ -493,8 +519,9 @@ TEST_F(ScreenLibraryTest, AGetAreaOfTheWrongSizeIsReportedWhenAHookWantsIt) {
     int calls = 0;
     ScreenLib.GetRecordHook = [&](auto) { ++calls; };
     EXPECT_EQ(Show(exact.span(), "TEST"), 13);
-    EXPECT_NE(screen().Screen().find("The SQZ file has the wrong size GET area. Cannot read the GET records."),
-              std::string::npos);
+    EXPECT_NE(
+        screen().Screen().find("The SQZ file has the wrong size GET area. Cannot read the GET records."),
+        std::string::npos);
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(ScreenLib.ScreenShown);
   }
@@ -505,10 +532,8 @@ TEST_F(ScreenLibraryTest, TheWantedLinesChooseTheTextMode) {
     const char* what;
     int rows_before, top, lines, rows_after;
   } cases[] = {
-      {"25 lines on a 50-line display", 50, 3, 25, 25},
-      {"43 lines on a 25-line VGA", 25, 3, 43, 50},
-      {"60 lines has no entry", 25, 3, 60, 25},
-      {"below row 25, 50 lines in 50", 50, 30, 50, 50},
+      {"25 lines on a 50-line display", 50, 3, 25, 25},   {"43 lines on a 25-line VGA", 25, 3, 43, 50},
+      {"60 lines has no entry", 25, 3, 60, 25},           {"below row 25, 50 lines in 50", 50, 30, 50, 50},
       {"below row 25, 43 lines from 25", 25, 30, 43, 50},
   };
   for (const auto& c : cases) {
@@ -555,8 +580,18 @@ TEST_F(ScreenLibraryTest, A66LineScreenWritesOnlyTheVideoMemoryThereIs) {
 // Type 3: a 12-byte header, the stream, then the menu area when bit 0 of byte 11 is set.
 Bytes Type3Record(int top, int left, int bottom, int right, std::uint8_t select, bool menu,
                   const Bytes& stream, const Bytes& menu_area = {}) {
-  Bytes r = {'S', 3, std::uint8_t(top), std::uint8_t(left), std::uint8_t(bottom), std::uint8_t(right),
-             0, select, 0x29, 0, 0, std::uint8_t(menu ? 1 : 0)};
+  Bytes r = {'S',
+             3,
+             std::uint8_t(top),
+             std::uint8_t(left),
+             std::uint8_t(bottom),
+             std::uint8_t(right),
+             0,
+             select,
+             0x29,
+             0,
+             0,
+             std::uint8_t(menu ? 1 : 0)};
   r.insert(r.end(), stream.begin(), stream.end());
   r.insert(r.end(), menu_area.begin(), menu_area.end());
   return r;
@@ -567,7 +602,8 @@ TEST_F(ScreenLibraryTest, Type3RecordsTakeTheirKindFromTheCellCount) {
     int top, left, bottom, right;
     std::uint8_t kind;
     int first_row;
-  } cases[] = {{1, 1, 25, 80, kScreen80x25, 1}, {1, 1, 24, 80, kScreen80x24, 2}, {3, 5, 4, 8, kWindowScreen, 3}};
+  } cases[] = {
+      {1, 1, 25, 80, kScreen80x25, 1}, {1, 1, 24, 80, kScreen80x24, 2}, {3, 5, 4, 8, kWindowScreen, 3}};
   for (const auto& c : cases) {
     const std::size_t cells = std::size_t(c.bottom - c.top + 1) * (c.right - c.left + 1);
     std::vector<std::uint16_t> all(cells, 0x1E41);

@@ -16,18 +16,18 @@ namespace sqz {
 
 // --- library image
 constexpr std::size_t kSignatureBytes = 4;
-constexpr std::size_t kBuildStampOffset = 4;   // counted string of capacity 17
+constexpr std::size_t kBuildStampOffset = 4;  // counted string of capacity 17
 constexpr std::size_t kBuildStampCapacity = 17;
-constexpr std::size_t kCountOffset = 22;       // 16-bit number of screens
-constexpr std::size_t kUsedEndOffset = 24;     // packed BCD
-constexpr std::size_t kDirOffsetOffset = 27;   // one byte
-constexpr std::size_t kDirSizeOffset = 28;     // 16-bit
+constexpr std::size_t kCountOffset = 22;      // 16-bit number of screens
+constexpr std::size_t kUsedEndOffset = 24;    // packed BCD
+constexpr std::size_t kDirOffsetOffset = 27;  // one byte
+constexpr std::size_t kDirSizeOffset = 28;    // 16-bit
 constexpr std::size_t kDirectoryOffset = 46;
 constexpr std::size_t kDirectorySlots = 100;
 constexpr std::size_t kEntryBytes = 15;
 constexpr std::size_t kNameBytes = 8;
-constexpr std::size_t kEntryOffsetAt = 8;      // packed BCD
-constexpr std::size_t kEntrySizeAt = 11;       // 32-bit
+constexpr std::size_t kEntryOffsetAt = 8;  // packed BCD
+constexpr std::size_t kEntrySizeAt = 11;   // 32-bit
 constexpr std::size_t kRecordsOffset = kDirectoryOffset + kDirectorySlots * kEntryBytes;
 
 // --- screen records
@@ -59,9 +59,7 @@ enum Type4At : std::size_t {
   kEndMarkAt = 35,
 };
 
-inline std::uint16_t Get16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+inline std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 inline std::uint32_t Get32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -166,8 +164,8 @@ struct Coverage {
 // for each, and stops at the first token that does not fit the stream, the
 // shape or its row.
 template <class Put>
-Coverage WalkStream(std::span<const std::uint8_t> stream, std::size_t cells,
-                    std::size_t row_width, Put&& put) {
+Coverage WalkStream(std::span<const std::uint8_t> stream, std::size_t cells, std::size_t row_width,
+                    Put&& put) {
   StreamReader reader(stream);
   std::size_t done = 0;
   Token token;
@@ -181,8 +179,7 @@ Coverage WalkStream(std::span<const std::uint8_t> stream, std::size_t cells,
   return {true, reader.consumed()};
 }
 
-inline Coverage CheckStream(std::span<const std::uint8_t> stream, std::size_t cells,
-                            std::size_t row_width) {
+inline Coverage CheckStream(std::span<const std::uint8_t> stream, std::size_t cells, std::size_t row_width) {
   return WalkStream(stream, cells, row_width, [](std::size_t, const Token&) {});
 }
 
@@ -227,9 +224,7 @@ inline void EncodeCells(std::span<const std::uint16_t> cells, std::vector<std::u
   };
   for (std::size_t i = 0; i < n; i += take[i]) {
     switch (step[i]) {
-      case Step::kSingle:
-        word(cells[i]);
-        break;
+      case Step::kSingle: word(cells[i]); break;
       case Step::kRepeat:
         word(Cell(static_cast<std::uint8_t>(take[i]), kRepeatRun));
         word(cells[i]);
@@ -256,8 +251,7 @@ struct Type4Fields {
 
 // A whole type-4 record: the header, the stream, then the GET area (whose
 // size should be a multiple of 183 bytes).
-inline std::vector<std::uint8_t> MakeType4Record(const Type4Fields& f,
-                                                 std::span<const std::uint8_t> stream,
+inline std::vector<std::uint8_t> MakeType4Record(const Type4Fields& f, std::span<const std::uint8_t> stream,
                                                  std::span<const std::uint8_t> get_area = {}) {
   std::vector<std::uint8_t> r(kType4HeaderBytes, 0);
   r[0] = kRecordSignature;
@@ -294,8 +288,7 @@ struct NamedRecord {
 
 // A library image: header, directory sorted by name, records in directory
 // order. `stamp` is the build date and time text. At most 100 screens.
-inline std::vector<std::uint8_t> MakeLibrary(std::vector<NamedRecord> screens,
-                                             std::string_view stamp) {
+inline std::vector<std::uint8_t> MakeLibrary(std::vector<NamedRecord> screens, std::string_view stamp) {
   if (screens.size() > kDirectorySlots) screens.resize(kDirectorySlots);
   // Sorted as the directory holds the names: blank-padded, by byte value.
   const auto key = [](std::string_view name) {
@@ -303,9 +296,8 @@ inline std::vector<std::uint8_t> MakeLibrary(std::vector<NamedRecord> screens,
     padded.resize(kNameBytes, ' ');
     return padded;
   };
-  std::sort(screens.begin(), screens.end(), [&key](const NamedRecord& a, const NamedRecord& b) {
-    return key(a.name) < key(b.name);
-  });
+  std::sort(screens.begin(), screens.end(),
+            [&key](const NamedRecord& a, const NamedRecord& b) { return key(a.name) < key(b.name); });
   std::vector<std::uint8_t> image(kRecordsOffset, 0);
   const std::uint8_t signature[kSignatureBytes] = {0x02, 'S', 'L', 0x02};
   std::copy(signature, signature + kSignatureBytes, image.begin());

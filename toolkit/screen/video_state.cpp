@@ -80,13 +80,9 @@ void RestoreCursor() {
 }
 
 // RetraceWait is never set on this display, so each run moves as one block.
-void CopyCellsFromScreen(int source, std::uint8_t* dest, int count) {
-  SaveCells(source, dest, count);
-}
+void CopyCellsFromScreen(int source, std::uint8_t* dest, int count) { SaveCells(source, dest, count); }
 
-void CopyCellsToScreen(const std::uint8_t* source, int dest, int count) {
-  RestoreCells(source, dest, count);
-}
+void CopyCellsToScreen(const std::uint8_t* source, int dest, int count) { RestoreCells(source, dest, count); }
 
 void SetCellAttributes(int count, int row, int column, std::uint8_t attr) {
   WriteAttrs(count, row, column, attr);

@@ -23,11 +23,11 @@ struct VideoStateRecord {
   // multitasker reports).
   std::uint16_t VideoBaseSegment = 0xB800;
   std::uint16_t VideoBaseOffset = 0;
-  bool RetraceWait = false;        // a CGA: time every cell to the retrace
-  bool MultitaskerBuffer = false;  // library screens are announced to it
-  bool EnhancedKeyboard = true;    // when false menus switch Num Lock off
+  bool RetraceWait = false;                 // a CGA: time every cell to the retrace
+  bool MultitaskerBuffer = false;           // library screens are announced to it
+  bool EnhancedKeyboard = true;             // when false menus switch Num Lock off
   std::uint16_t SavedCursorShape = 0x0607;  // replaced by HideCursor
-  int StartMode = 3;  // the text mode the program started in
+  int StartMode = 3;                        // the text mode the program started in
 };
 extern VideoStateRecord VideoState;
 

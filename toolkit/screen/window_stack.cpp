@@ -13,8 +13,7 @@ namespace {
 // The rectangle and its buffer size; false when no buffer could hold it (an
 // inverted rectangle or more than a 16-bit size).
 bool FillWindow(WindowRecord& record, int left, int top, int right, int bottom) {
-  if (left == kTextWindow || top == kTextWindow || right == kTextWindow ||
-      bottom == kTextWindow) {
+  if (left == kTextWindow || top == kTextWindow || right == kTextWindow || bottom == kTextWindow) {
     const pc::con::Rect window = pc::con::WindowRect();
     left = window.left + 1;
     top = window.top + 1;
@@ -26,7 +25,8 @@ bool FillWindow(WindowRecord& record, int left, int top, int right, int bottom) 
   record.right = static_cast<std::uint8_t>(right);
   record.bottom = static_cast<std::uint8_t>(bottom);
   const long size = (right - left + 1) * 2L * (bottom - top + 1);
-  if (right < left || bottom < top || size > 0xFFFF || pc::heap::MaxAvail() < static_cast<std::size_t>(size)) {
+  if (right < left || bottom < top || size > 0xFFFF ||
+      pc::heap::MaxAvail() < static_cast<std::size_t>(size)) {
     return false;
   }
   record.size = static_cast<std::uint16_t>(size);
@@ -80,8 +80,8 @@ void PopWindow() {
   if (top->size != 0) {
     const int cells = RowCells(*top);
     for (int row = top->top; row <= top->bottom; ++row) {
-      CopyCellsToScreen(top->cells.data() + (row - top->top) * cells * 2,
-                        ScreenOffset(row, top->left), cells);
+      CopyCellsToScreen(top->cells.data() + (row - top->top) * cells * 2, ScreenOffset(row, top->left),
+                        cells);
     }
   }
   Windows.WindowStack = std::move(top->next);

@@ -14,10 +14,10 @@ constexpr std::size_t kWindowRecordBytes = 15;
 
 struct WindowRecord {
   std::uint8_t left = 0, top = 0, right = 0, bottom = 0;  // 1-based, inclusive
-  pc::heap::Block cells;  // the saved cells, row after row; owned
-  std::uint16_t size = 0;  // bytes in cells
-  std::unique_ptr<WindowRecord> next;  // pushed before this one
-  pc::heap::Block charge;  // the record's own bytes
+  pc::heap::Block cells;                                  // the saved cells, row after row; owned
+  std::uint16_t size = 0;                                 // bytes in cells
+  std::unique_ptr<WindowRecord> next;                     // pushed before this one
+  pc::heap::Block charge;                                 // the record's own bytes
 };
 
 struct WindowStackState {

@@ -12,8 +12,8 @@
 #include "platform/video.h"
 #include "tests/support/pc_test_support.h"
 #include "toolkit/core/core_init.h"
-#include "toolkit/core/mouse.h"
 #include "toolkit/core/errors.h"
+#include "toolkit/core/mouse.h"
 #include "toolkit/forms/screen_memory.h"
 #include "toolkit/screen/screen_init.h"
 #include "toolkit/screen/video_state.h"
@@ -80,7 +80,7 @@ TEST_F(WindowStackTest, PointerBalanceSurvivesPushAndPop) {
 TEST_F(WindowStackTest, NestedWindowsComeBackInReverseOrder) {
   Pattern();
   const auto original = Cells();
-  PushWindow(5, 3, 40, 12);   // A
+  PushWindow(5, 3, 40, 12);  // A
   Fill(5, 3, 40, 12, 'a', 0x1F);
   const auto with_a = Cells();
   PushWindow(20, 8, 60, 18);  // B, overlapping A
