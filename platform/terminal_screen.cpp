@@ -153,12 +153,16 @@ void TerminalScreen::Close() {
 // once come back from endwin; from then on each update goes out in one
 // write. That round trip is made here with the library's output descriptor
 // on the null device, so the terminal sees no switch of screens. It comes
-// after the input modes, whose keypad call has sent what newterm queued (the
-// switch to the program's screen); the first real update clears the screen.
+// after what newterm queued (the switch to the program's screen, the line-
+// drawing set, the scrolling region) has gone out with an update of the
+// still blank screen: the keypad call sends it only where the terminal has
+// keypad strings (not TERM=linux, whose line drawing would be lost). The
+// first real update clears the screen.
 void TerminalScreen::PrimeSingleWrites() {
   const int out = fileno(out_file_);
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) return;
+  doupdate();
   std::fflush(out_file_);
   if (dup2(null, out) >= 0) {
     endwin();

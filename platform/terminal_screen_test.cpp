@@ -56,6 +56,17 @@ TEST_F(TerminalTest, AnUpdateGoesOutInOneWriteWithoutASwitchOfScreens) {
   EXPECT_NE(Output().find('B'), std::string::npos);
 }
 
+// The Linux console has no keypad strings, so nothing is sent at start-up
+// before the first update; what the terminal library queued then (the
+// line-drawing set among it) must still reach the terminal.
+TEST_F(TerminalTest, WhatTheStartQueuedReachesATerminalWithoutKeypadStrings) {
+  std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "linux"});
+  ASSERT_NE(device, nullptr);
+  pc::Boot(std::move(device));
+  pc::CurrentDevice().Present();
+  EXPECT_NE(Output().find("\x1b)0"), std::string::npos) << "the line-drawing set was never enabled";
+}
+
 TEST_F(TerminalTest, GlyphsAndColorsOfTheCodePage) {
   BootTerminal();
   struct Case {

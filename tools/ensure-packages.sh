@@ -4,7 +4,7 @@
 # otherwise says exactly what to install.
 set -euo pipefail
 
-needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux groff-base dpkg-dev file)
+needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux valgrind strace groff-base dpkg-dev file)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 needed+=(clang libclang-rt-dev)
 # The checks .ci/run makes: clang-tidy, clang-format, shellcheck.

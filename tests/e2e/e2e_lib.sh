@@ -1,0 +1,195 @@
+# shellcheck shell=bash
+# Shared plumbing of the end-to-end scripts, sourced by them: a private tmux
+# server, the screen as text, bounded waits, keys as raw bytes, and the
+# pass/fail count.
+#
+#   source "$(dirname "$0")/e2e_lib.sh"
+#   e2e_init NAME           # socket tovecfg-NAME-PID, scratch directory $work
+#   ...
+#   e2e_finish              # prints the count, exits 1 on any failure
+#
+# The pane is the session "e2e" of the server; every wait polls with a bound.
+
+e2e_init() {
+  E2E_SOCKET="tovecfg-$1-$$"
+  work=$(mktemp -d)
+  E2E_FAILURES=0
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  tm kill-server 2>/dev/null
+  [[ -n ${work:-} ]] && chmod -R u+rwx "$work" 2>/dev/null
+  rm -rf "$work"
+}
+
+e2e_finish() {
+  echo "$E2E_FAILURES failure(s)"
+  exit $((E2E_FAILURES > 0))
+}
+
+tm() { tmux -L "$E2E_SOCKET" "$@"; }
+
+pass() { echo "ok   $1"; }
+fail() {
+  echo "FAIL $1"
+  screen 2>/dev/null | sed "s/^/     | /"
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+check() { # check WHAT COMMAND...: passes when the command succeeds
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# Starts the pane running a shell script (text) in $work, at COLUMNS x ROWS.
+start_pane() {
+  local columns=$1 rows=$2 script=$3
+  printf '%s\n' "$script" > "$work/pane.sh"
+  # A pane already there gets the new command (a server left without a
+  # session would be on its way out).
+  if tm has-session -t e2e 2>/dev/null; then
+    tm resize-window -t e2e -x "$columns" -y "$rows"
+    tm respawn-pane -k -t e2e -c "$work" "bash --norc --noprofile $work/pane.sh"
+  else
+    tm new-session -d -s e2e -x "$columns" -y "$rows" -c "$work" "bash --norc --noprofile $work/pane.sh"
+  fi
+}
+
+# Starts BINARY in a pane whose terminal is TERM in LOCALE, with a clean
+# environment; the pane records `stty -g` before and after the program and
+# its exit status, then writes "PROGRAM ENDED" to $work/ended and waits.
+#   start_program BINARY TERM LOCALE COLUMNS ROWS [DIRECTORY [ARGS...]]
+# Optional shell words: E2E_PRE (commands first, in the program's subshell
+# only), E2E_RUNNER (runs the environment and the program: another user),
+# E2E_TOOL (runs the program inside the clean environment: valgrind).
+start_program() {
+  local binary=$1 term=$2 locale=$3 columns=$4 rows=$5 dir=${6:-$work/files}
+  shift 6 2>/dev/null || shift $#
+  mkdir -p "$dir"
+  rm -f "$work/ended" "$work/stty.before" "$work/stty.after"
+  local args=""
+  (($#)) && args=$(printf " %q" "$@")
+  start_pane "$columns" "$rows" "cd $(printf %q "$dir") || exit 1
+stty -g > $work/stty.before
+(${E2E_PRE:-} exec ${E2E_RUNNER:-} env -i HOME=$HOME PATH=/usr/bin:/bin TERM=$term LANG=$locale ${E2E_TOOL:-} $(printf %q "$binary")$args)
+echo \$? > $work/status
+stty -g > $work/stty.after
+echo PROGRAM ENDED > $work/ended
+exec sleep 600"
+}
+
+pane_pid() { tm display -p -t e2e '#{pane_pid}'; }
+# (The pane's shell leads a session of its own; a tracer may stand between.)
+program_pid() { pgrep -s "$(pane_pid)" -x tovecfg | head -1; }
+
+# The screen as text, one line a row, trailing blanks dropped: cells drawn in
+# the terminal's line-drawing set come out as the glyphs the terminal shows.
+screen() {
+  tm capture-pane -t e2e -p -e | LC_ALL=C.UTF-8 perl -CS -ne '
+    BEGIN {
+      %acs = ("`"=>"\x{25C6}", a=>"\x{2592}", f=>"\x{B0}", g=>"\x{B1}", j=>"\x{2518}", k=>"\x{2510}",
+              l=>"\x{250C}", m=>"\x{2514}", n=>"\x{253C}", q=>"\x{2500}", t=>"\x{251C}", u=>"\x{2524}",
+              v=>"\x{2534}", w=>"\x{252C}", x=>"\x{2502}", y=>"\x{2264}", z=>"\x{2265}", "{"=>"\x{3C0}",
+              "}"=>"\x{A3}", "~"=>"\x{B7}", "+"=>"\x{2192}", ","=>"\x{2190}", "-"=>"\x{2191}",
+              "."=>"\x{2193}", "0"=>"\x{2588}");
+    }
+    chomp;
+    s/\e\[[0-9;:]*m//g;
+    $out = "";
+    for $c (split //) {
+      if ($c eq "\x0e") { $set = 1; next }
+      if ($c eq "\x0f") { $set = 0; next }
+      $out .= ($set && exists $acs{$c}) ? $acs{$c} : $c;
+    }
+    $out =~ s/ +$//;
+    print "$out\n";'
+}
+row() { screen | sed -n "${1}p"; }
+
+# Polls a command for up to twenty seconds (start-up shows notices of a
+# second for each file; parallel tests slow everything down).
+wait_until() {
+  for _ in $(seq 400); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+on_screen() { screen | grep -qF -- "$1"; }
+off_screen() { ! on_screen "$1"; }
+wait_for() { wait_until on_screen "$1"; }
+wait_gone() { wait_until off_screen "$1"; }
+row_is() { [[ $(row "$1") == "$2" ]]; }
+expect() { # expect WHAT TEXT
+  if wait_for "$2"; then pass "$1"; else fail "$1: no '$2'"; fi
+}
+expect_row() { # expect_row WHAT ROW TEXT
+  if wait_until row_is "$2" "$3"; then pass "$1"; else fail "$1: row $2 is '$(row "$2")', want '$3'"; fi
+}
+ended() { [[ -s $work/ended ]]; }
+
+# Bytes to the program exactly as given (no tmux key names).
+send_bytes() {
+  local hex
+  hex=$(printf '%s' "$1" | od -An -v -tx1)
+  # shellcheck disable=SC2086
+  [[ -n $hex ]] && tm send-keys -t e2e -H $hex
+}
+# The terminal's own sequence for a terminfo key capability.
+cap_bytes() { tput -T"$1" "$2" 2>/dev/null; }
+send_cap() { send_bytes "$(cap_bytes "$1" "$2")"; }
+# A left click at a 1-based cell, as an SGR press and release.
+click() {
+  send_bytes $'\e[<0;'"$1;$2"'M'
+  send_bytes $'\e[<0;'"$1;$2"'m'
+}
+
+# The pane's modes: alternate screen, cursor shown, keypad (application
+# keys and cursor keys), mouse (any report, button, SGR).
+pane_modes() {
+  tm display -p -t e2e \
+    '#{alternate_on} #{cursor_flag} #{keypad_flag}#{keypad_cursor_flag} #{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}'
+}
+modes_are() { [[ $(pane_modes) == "$1" ]]; }
+
+# Whether a row shows the glyphs of EXPECTED (UTF-8): exactly, or, when
+# ASCII_TOO is 1 (a terminal without UTF-8), each cell as the glyph, as the
+# line-drawing cell the terminal has for it, or as its ASCII stand-in.
+glyphs_match() { # glyphs_match EXPECTED ACTUAL ASCII_TOO
+  LC_ALL=C.UTF-8 perl -CSA -e '
+    my ($want, $got, $ascii_too) = @ARGV;
+    exit($want eq $got ? 0 : 1) unless $ascii_too;
+    my %alike = ("\x{2592}"=>"#", "\x{2588}"=>"#", "\x{2500}"=>"-", "\x{2502}"=>"|",
+      "\x{250C}"=>"+", "\x{2510}"=>"+", "\x{2514}"=>"+", "\x{2518}"=>"+",
+      "\x{2550}"=>"\x{2500}=", "\x{2551}"=>"\x{2502}|",
+      "\x{2553}"=>"\x{250C}+", "\x{2556}"=>"\x{2510}+", "\x{2559}"=>"\x{2514}+", "\x{255C}"=>"\x{2518}+",
+      "\x{2192}"=>">", "\x{2190}"=>"<", "\x{25BA}"=>"\x{2192}>", "\x{25C4}"=>"\x{2190}<", "\x{221A}"=>"V");
+    my @w = split //, $want;
+    my @g = split //, $got;
+    exit 1 unless @w == @g;
+    for my $i (0 .. $#w) {
+      next if $w[$i] eq $g[$i];
+      exit 1 unless index($alike{$w[$i]} // "", $g[$i]) >= 0;
+    }
+    exit 0;' "$1" "$2" "$3"
+}
+# The cells of a row from a column on (1-based), LENGTH of them.
+cells() { # cells ROW COLUMN LENGTH
+  row "$1" | LC_ALL=C.UTF-8 perl -CSA -e '$_ = <STDIN> // ""; chomp; printf "%-*s", $ARGV[1], substr($_, $ARGV[0] - 1, $ARGV[1])' \
+    "$2" "$3"
+}
+text_length() { LC_ALL=C.UTF-8 perl -CSA -e 'print length $ARGV[0]' "$1"; }
+cells_show() { glyphs_match "$3" "$(cells "$1" "$2" "$(text_length "$3")")" "${E2E_ASCII_TOO:-0}"; }
+# expect_glyphs WHAT ROW [COLUMN] TEXT: the row (from COLUMN on, 1 when not
+# given) shows TEXT's glyphs.
+expect_glyphs() {
+  local what=$1 number=$2 column=1
+  (($# == 4)) && column=$3
+  local text=${!#}
+  if wait_until cells_show "$number" "$column" "$text"; then
+    pass "$what"
+  else
+    fail "$what: row $number from column $column is '$(cells "$number" "$column" "$(text_length "$text")")', want '$text'"
+  fi
+}

@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# File faults with the real program in tmux, each ending on the error path
+# (the error report, then the program ends with status 0), never hanging,
+# never replacing or changing what stands under the file's name, and never
+# leaving a temporary file:
+#  - a full file system at Save (a small tmpfs when root, and a file size
+#    limit with SIGXFSZ ignored);
+#  - a read-only directory holding read-only files;
+#  - a FIFO, a device, a directory and an unreadable file in place of
+#    TOVE.CFG, with none along PATH.
+# And a dangling symbolic link as TOVE.CFG is created through.
+#
+#   tests/e2e/file_faults.sh BINARY
+#
+# As root, the tmpfs lives in a mount namespace of the test's own, and the
+# permission cases run the program as nobody (root may write anything).
+set -u
+if [[ $(id -u) == 0 && -z ${TOVE_E2E_OWN_MOUNTS:-} ]] && unshare -m --propagation private true 2>/dev/null; then
+  TOVE_E2E_OWN_MOUNTS=1 exec unshare -m --propagation private "$0" "$@"
+fi
+here=$(dirname "$0")
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
+binary=$(realpath "${1:?usage: $0 BINARY}")
+e2e_init files
+chmod 755 "$work"  # for the runs as nobody
+root=$(id -u)
+as_nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
+
+# A pair of files as the program creates them, to copy from.
+start_program "$binary" xterm-256color C.UTF-8 80 25 "$work/pair"
+wait_for "Important Message" && send_bytes $'\r'
+wait_for "Display program information" && send_bytes q
+wait_for "No Save" && send_bytes n
+wait_until ended
+if [[ ! -s $work/pair/TOVE.CFG || ! -s $work/pair/ZUB.CFG ]]; then
+  fail "no pair of files to start from"
+  e2e_finish
+fi
+
+# What stands under each name in a directory (type, mode, size, contents,
+# link target), and what else is there.
+fingerprint() {
+  local dir=$1 name
+  (cd "$dir" && ls -A)
+  for name in TOVE.CFG ZUB.CFG; do
+    [[ -e $dir/$name || -L $dir/$name ]] || continue
+    stat -c "$name %F %a %s %t:%T" "$dir/$name"
+    [[ -L $dir/$name ]] && readlink "$dir/$name"
+    [[ -f $dir/$name && -r $dir/$name ]] && md5sum < "$dir/$name"
+  done
+}
+
+# Starts the program in DIRECTORY; QUIT_KEYS, if any, go to the main menu.
+run_in() { # run_in DIRECTORY [KEYS...]
+  local dir=$1
+  shift
+  start_program "$binary" xterm-256color C.UTF-8 80 25 "$dir"
+  wait_for "Important Message" && send_bytes $'\r'
+  if (($#)); then
+    wait_for "Display program information"
+    local k
+    for k in "$@"; do
+      send_bytes "$k"
+      sleep 0.3
+    done
+  fi
+}
+# The error report in both its stages, each ended by a key; then the end.
+# (The first stage is written at the cursor, and may wrap at the screen's
+# edge.)
+first_stage() { screen | tr -d '\n' | grep -qF "press key..."; }
+expect_error_path() {
+  local tag=$1 number
+  if ! wait_until first_stage; then
+    fail "$tag: no error report"
+    return
+  fi
+  send_bytes x
+  if wait_for "An ERROR has occured!"; then
+    number=$(screen | sed -n 's/^Error: //p')
+    pass "$tag: the error report (error $number)"
+  else
+    fail "$tag: no second error report"
+  fi
+  send_bytes x
+  check "$tag: the program ends" wait_until ended
+  check "$tag: with status 0" [ "$(cat "$work/status" 2>/dev/null)" = 0 ]
+}
+# Runs one case: the directory prepared, the program run, the error path,
+# and the directory as it was.
+fault_case() { # fault_case TAG DIRECTORY [KEYS...]
+  local tag=$1 dir=$2 before
+  shift 2
+  before=$(fingerprint "$dir")
+  run_in "$dir" "$@"
+  expect_error_path "$tag"
+  check "$tag: nothing replaced, changed or left behind" [ "$(fingerprint "$dir")" = "$before" ]
+  E2E_PRE="" E2E_RUNNER=""
+}
+fresh_pair() { # fresh_pair DIRECTORY
+  rm -rf "$1"
+  mkdir -p "$1"
+  cp "$work/pair/TOVE.CFG" "$work/pair/ZUB.CFG" "$1/"
+}
+
+# --- A full file system at Save ------------------------------------------------
+if [[ $root == 0 && -n ${TOVE_E2E_OWN_MOUNTS:-} ]]; then
+  mkdir -p "$work/full"
+  if mount -t tmpfs -o size=8k tmpfs "$work/full"; then
+    cp "$work/pair/TOVE.CFG" "$work/pair/ZUB.CFG" "$work/full/"
+    dd if=/dev/zero of="$work/full/filler" bs=4k 2>/dev/null
+    fault_case "full tmpfs, Force Save" "$work/full" q f
+    tm kill-server  # the pane's shell stands in the directory
+    umount "$work/full"
+  else
+    fail "cannot mount a small tmpfs as root"
+  fi
+fi
+fresh_pair "$work/limit"
+E2E_PRE="trap '' XFSZ; ulimit -f 0;"
+fault_case "file size limit, Force Save" "$work/limit" q f
+
+# --- A read-only directory holding read-only files -----------------------------
+fresh_pair "$work/readonly"
+chmod 444 "$work/readonly/TOVE.CFG" "$work/readonly/ZUB.CFG"
+chmod 555 "$work/readonly"
+[[ $root == 0 ]] && E2E_RUNNER=$as_nobody
+fault_case "read-only directory and files" "$work/readonly"
+
+# --- Strange things in place of TOVE.CFG ---------------------------------------
+odd() { # odd NAME: a directory with only ZUB.CFG, TOVE.CFG to be made
+  rm -rf "${work:?}/$1"
+  mkdir -p "$work/$1"
+  cp "$work/pair/ZUB.CFG" "$work/$1/"
+  echo "$work/$1"
+}
+dir=$(odd fifo)
+mkfifo "$dir/TOVE.CFG"
+fault_case "a FIFO as TOVE.CFG" "$dir"
+
+dir=$(odd device)
+if [[ $root == 0 ]]; then
+  mknod "$dir/TOVE.CFG" c 1 3  # a null device of our own, safe to lose
+  fault_case "a device as TOVE.CFG" "$dir"
+else
+  ln -s /dev/null "$dir/TOVE.CFG"
+  fault_case "a link to /dev/null as TOVE.CFG" "$dir"
+fi
+check "/dev/null still a device" [ -c /dev/null ]
+
+dir=$(odd directory)
+mkdir "$dir/TOVE.CFG"
+fault_case "a directory as TOVE.CFG" "$dir"
+
+dir=$(odd unreadable)
+cp "$work/pair/TOVE.CFG" "$dir/"
+chmod 000 "$dir/TOVE.CFG"
+[[ $root == 0 ]] && E2E_RUNNER=$as_nobody
+fault_case "an unreadable TOVE.CFG" "$dir"
+
+# --- A dangling symbolic link is created through ------------------------------
+dir=$(odd dangling)
+ln -s target.cfg "$dir/TOVE.CFG"
+run_in "$dir" q n
+check "dangling link: the program ends normally" wait_until ended
+still_link() { [[ -L $dir/TOVE.CFG && $(readlink "$dir/TOVE.CFG") == target.cfg ]]; }
+target_made() { [[ -f $dir/target.cfg && $(stat -c %s "$dir/target.cfg") == 215 ]]; }
+check "dangling link: still a link" still_link
+check "dangling link: its target created as a 215-byte file" target_made
+
+e2e_finish
