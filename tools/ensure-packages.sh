@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build needs (or the ones named on the
 # command line) are installed: installs them with apt-get when run as root,
-# otherwise says exactly what to install.
+# otherwise says exactly what to install. The shells whose hooks the Dos
+# tests try are installed as well when root; for other users their absence
+# only skips those cases.
 set -euo pipefail
 
 needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux valgrind strace groff-base dpkg-dev file)
@@ -9,10 +11,22 @@ needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux valgri
 needed+=(clang libclang-rt-dev)
 # The checks .ci/run makes: clang-tidy, clang-format, shellcheck.
 needed+=(clang-tidy-14 clang-format-14 shellcheck)
-if [ $# -gt 0 ]; then needed=("$@"); fi
+# The package checker the packaging test runs.
+needed+=(lintian)
+optional=(zsh fish)
+if [ $# -gt 0 ]; then needed=("$@") optional=(); fi
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for pkg in "${needed[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  installed "$pkg" || missing+=("$pkg")
+done
+for pkg in "${optional[@]}"; do
+  installed "$pkg" && continue
+  if [ "$(id -u)" -eq 0 ]; then
+    missing+=("$pkg")
+  else
+    echo "Not installed: $pkg (its test cases are skipped; sudo apt-get install $pkg runs them)" >&2
+  fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

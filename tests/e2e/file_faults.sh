@@ -13,7 +13,9 @@
 #   tests/e2e/file_faults.sh BINARY
 #
 # As root, the tmpfs lives in a mount namespace of the test's own, and the
-# permission cases run the program as nobody (root may write anything).
+# permission cases run the program as nobody (root may write anything): a
+# copy of the binary and the cases' directories stand in a directory of mode
+# 0755 under /tmp, since the build tree and TMPDIR may be private to root.
 set -u
 if [[ $(id -u) == 0 && -z ${TOVE_E2E_OWN_MOUNTS:-} ]] && unshare -m --propagation private true 2>/dev/null; then
   TOVE_E2E_OWN_MOUNTS=1 exec unshare -m --propagation private "$0" "$@"
@@ -23,9 +25,18 @@ here=$(dirname "$0")
 source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY}")
 e2e_init files
-chmod 755 "$work"  # for the runs as nobody
 root=$(id -u)
 as_nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
+# Where nobody can reach the program and the directories it is run in; empty
+# (and the cases skipped with the reason) when that cannot be arranged.
+public=
+public_binary=
+if [[ $root == 0 ]]; then
+  public=$(mktemp -d /tmp/tovecfg-e2e-public.XXXXXX) && chmod 755 "$public" &&
+    cp "$binary" "$public/tovecfg" && chmod 755 "$public/tovecfg" &&
+    $as_nobody test -x "$public/tovecfg" && public_binary=$public/tovecfg
+  trap 'e2e_cleanup; [[ -n $public ]] && chmod -R u+rwx "$public" && rm -rf "$public"' EXIT
+fi
 
 # A pair of files as the program creates them, to copy from.
 start_program "$binary" xterm-256color C.UTF-8 80 25 "$work/pair"
@@ -121,19 +132,37 @@ fresh_pair "$work/limit"
 E2E_PRE="trap '' XFSZ; ulimit -f 0;"
 fault_case "file size limit, Force Save" "$work/limit" q f
 
+# Runs fault_case as nobody when root (through the public copy), as the user
+# otherwise; skips it with the reason when nobody cannot reach a copy.
+permission_case() { # permission_case TAG DIRECTORY
+  if [[ $root != 0 ]]; then
+    fault_case "$@"
+  elif [[ -z $public_binary ]]; then
+    echo "skip $1: nobody cannot run a copy of the program from a directory under /tmp"
+  else
+    local saved=$binary
+    binary=$public_binary E2E_RUNNER=$as_nobody
+    fault_case "$@"
+    binary=$saved
+  fi
+}
+# The base directory of the permission cases' directories.
+permission_base() { if [[ -n $public_binary ]]; then echo "$public"; else echo "$work"; fi; }
+
 # --- A read-only directory holding read-only files -----------------------------
-fresh_pair "$work/readonly"
-chmod 444 "$work/readonly/TOVE.CFG" "$work/readonly/ZUB.CFG"
-chmod 555 "$work/readonly"
-[[ $root == 0 ]] && E2E_RUNNER=$as_nobody
-fault_case "read-only directory and files" "$work/readonly"
+dir=$(permission_base)/readonly
+fresh_pair "$dir"
+chmod 444 "$dir/TOVE.CFG" "$dir/ZUB.CFG"
+chmod 555 "$dir"
+permission_case "read-only directory and files" "$dir"
 
 # --- Strange things in place of TOVE.CFG ---------------------------------------
-odd() { # odd NAME: a directory with only ZUB.CFG, TOVE.CFG to be made
-  rm -rf "${work:?}/$1"
-  mkdir -p "$work/$1"
-  cp "$work/pair/ZUB.CFG" "$work/$1/"
-  echo "$work/$1"
+odd() { # odd NAME [BASE]: a directory with only ZUB.CFG, TOVE.CFG to be made
+  local base=${2:-$work}
+  rm -rf "${base:?}/$1"
+  mkdir -p "$base/$1"
+  cp "$work/pair/ZUB.CFG" "$base/$1/"
+  echo "$base/$1"
 }
 dir=$(odd fifo)
 mkfifo "$dir/TOVE.CFG"
@@ -153,11 +182,10 @@ dir=$(odd directory)
 mkdir "$dir/TOVE.CFG"
 fault_case "a directory as TOVE.CFG" "$dir"
 
-dir=$(odd unreadable)
+dir=$(odd unreadable "$(permission_base)")
 cp "$work/pair/TOVE.CFG" "$dir/"
 chmod 000 "$dir/TOVE.CFG"
-[[ $root == 0 ]] && E2E_RUNNER=$as_nobody
-fault_case "an unreadable TOVE.CFG" "$dir"
+permission_case "an unreadable TOVE.CFG" "$dir"
 
 # --- A dangling symbolic link is created through ------------------------------
 dir=$(odd dangling)
