@@ -296,7 +296,8 @@ std::string Checked(std::string_view name, std::string_view value) {
   } else {
     if (name == "EditorCommand") throw refuse("built from the six options, not set");
     auto [fault, cp437] = pc::LocaleToCp437(value);
-    if (fault == pc::Cp437Text::Fault::kUnreadable) throw refuse(pc::UnreadableTextReason(pc::CharacterLocaleInUse()));
+    if (fault == pc::Cp437Text::Fault::kUnreadable)
+      throw refuse(pc::UnreadableTextReason(pc::CharacterLocaleInUse()));
     if (fault == pc::Cp437Text::Fault::kNotInCodePage)
       throw refuse("holds a character the PC's code page lacks");
     if (cp437.size() > T::kCapacity)
