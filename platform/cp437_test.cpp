@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <clocale>
+#include <cstdio>
 #include <cwctype>
 #include <set>
 #include <string>
