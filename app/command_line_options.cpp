@@ -295,17 +295,20 @@ std::string Checked(std::string_view name, std::string_view value) {
     throw refuse("neither Yes nor No");
   } else {
     if (name == "EditorCommand") throw refuse("built from the six options, not set");
-    auto cp437 = pc::LocaleToCp437(value);
-    if (!cp437) throw refuse("holds a character the PC's code page lacks");
-    if (cp437->size() > T::kCapacity)
+    auto [fault, cp437] = pc::LocaleToCp437(value);
+    if (fault == pc::Cp437Text::Fault::kUnreadable)
+      throw refuse(pc::UnreadableTextReason(pc::CharacterLocaleInUse()));
+    if (fault == pc::Cp437Text::Fault::kNotInCodePage)
+      throw refuse("holds a character the PC's code page lacks");
+    if (cp437.size() > T::kCapacity)
       throw refuse("longer than " + std::to_string(T::kCapacity) + " characters");
-    if (name == "SpellChecker") std::transform(cp437->begin(), cp437->end(), cp437->begin(), ToolkitUpcase);
+    if (name == "SpellChecker") std::transform(cp437.begin(), cp437.end(), cp437.begin(), ToolkitUpcase);
     // A form's field is as wide as the file's, and the READ stores what it
     // edited blank-padded to that width; where the settings hold less (the
     // menu items), the form then cuts it.
-    cp437->resize(T::kCapacity, ' ');
-    cp437->resize(std::min(T::kCapacity, S::kCapacity));
-    return *cp437;
+    cp437.resize(T::kCapacity, ' ');
+    cp437.resize(std::min(T::kCapacity, S::kCapacity));
+    return cp437;
   }
 }
 

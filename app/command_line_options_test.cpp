@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
+#include "platform/locale_text.h"
 
 namespace {
 
@@ -312,6 +314,37 @@ TEST_F(CommandLineOptionsTest, ValuesPassThroughTheLocalesEncoding) {
   EXPECT_EQ(ascii.out, std::string("Gr") + pc::Cp437ToAscii(0x94) + pc::Cp437ToAscii(0xE1) + "e " +
                            pc::Cp437ToAscii(0xAB) + " " + pc::Cp437ToAscii(0xB0) + std::string(31, ' ') +
                            "\n");
+}
+
+// A missing UTF-8 locale reads as C.UTF-8 would; where the locale cannot
+// read a value at all, the refusal says so rather than blaming the code page.
+TEST_F(CommandLineOptionsTest, AValueIsReadInTheLocaleThatStandsIn) {
+  WriteDefaults();
+  const char* lc_all = std::getenv("LC_ALL");
+  const std::string saved = lc_all ? lc_all : "";
+  setenv("LC_ALL", "xx_XX.UTF-8", 1);
+  pc::UseCharacterLocale();
+  Outcome stood_in = Options({"--set", "Program3=\xc3\xa9"});
+  setenv("LC_ALL", "C", 1);
+  pc::UseCharacterLocale();
+  Outcome unreadable = Options({"--set", "Program2=\xc3\xa9"});
+  if (lc_all) {
+    setenv("LC_ALL", saved.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  pc::ResetCharacterLocale();
+
+  EXPECT_EQ(stood_in.code, 0) << stood_in.err;
+  Bytes stored = ReadBytes(At("ZUB.CFG"));
+  EXPECT_EQ(stored[256], 40);
+  EXPECT_EQ(stored[257], 0x82);
+  EXPECT_EQ(unreadable.code, 2);
+  EXPECT_EQ(unreadable.err.find("code page"), std::string::npos) << unreadable.err;
+  EXPECT_NE(unreadable.err.find("Program2=\xc3\xa9: holds bytes the locale's character set"),
+            std::string::npos)
+      << unreadable.err;
+  EXPECT_EQ(stored[174], 0);
 }
 
 }  // namespace

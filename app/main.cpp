@@ -1,4 +1,3 @@
-#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,6 +7,7 @@
 #include "app/startup.h"
 #include "platform/halt.h"
 #include "platform/headless.h"
+#include "platform/locale_text.h"
 #include "platform/machine.h"
 #include "platform/terminal.h"
 
@@ -17,7 +17,7 @@ namespace {
 // locale's encoding for what they print and take. (C stdio: the C++ streams
 // would bring their locale machinery into every start of the program.)
 int RunOptions(const std::vector<std::string>& parameters) {
-  std::setlocale(LC_CTYPE, "");
+  pc::UseCharacterLocale();
   pc::Boot(std::make_unique<pc::Headless>());
   std::string out, err;
   int code = RunCommandLineOptions(parameters, out, err);
@@ -32,10 +32,14 @@ int RunOptions(const std::vector<std::string>& parameters) {
 int main(int argc, char** argv) {
   std::vector<std::string> parameters(argv + 1, argv + argc);
   if (WantsCommandLineOptions(parameters)) return RunOptions(parameters);
+  // Said before the screen covers it, and again once the screen is back.
+  const std::string notice = pc::LimitedTextNotice(pc::UseCharacterLocale());
+  std::fputs(notice.c_str(), stderr);
   auto device = pc::MakeTerminalDevice();
   if (!device) return 1;  // the device has said why
   pc::Boot(std::move(device), pc::TerminalBootOptions());
   int code = pc::RunUntilHalt([&] { TovecfgMain(parameters); });
   pc::Shutdown();
+  std::fputs(notice.c_str(), stderr);
   return code < 0 ? 0 : code;
 }

@@ -1,56 +1,214 @@
 #include "platform/cp437.h"
 
-#include <array>
+#include <cstddef>
+#include <iterator>
 
 namespace pc {
 namespace {
 
-// The glyphs of bytes 0x00-0x1F, 0x7F and 0x80-0xFF; 0x20-0x7E are ASCII.
-constexpr std::array<char32_t, 32> kLow = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-                                           0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-                                           0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-                                           0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+// Every byte that is not printable ASCII (0x20-0x7E): the glyph the PC shows
+// for it, and the ASCII stand-in shown where the terminal cannot show the
+// glyph. A letter with a diacritic stands in as its base letter; anything
+// else as what looks most like it.
+struct Glyph {
+  std::uint8_t byte;
+  char32_t glyph;
+  char stand_in;
+};
+constexpr Glyph kGlyphs[] = {
+    // 0x00-0x0F: the control range's glyphs
+    {0x00, U' ', ' '},
+    {0x01, U'☺', '@'},
+    {0x02, U'☻', '@'},
+    {0x03, U'♥', '*'},
+    {0x04, U'♦', '*'},
+    {0x05, U'♣', '*'},
+    {0x06, U'♠', '*'},
+    {0x07, U'•', 'o'},
+    {0x08, U'◘', '*'},
+    {0x09, U'○', 'o'},
+    {0x0A, U'◙', '*'},
+    {0x0B, U'♂', '*'},
+    {0x0C, U'♀', '*'},
+    {0x0D, U'♪', '!'},
+    {0x0E, U'♫', '!'},
+    {0x0F, U'☼', '*'},
+    // 0x10-0x1F
+    {0x10, U'►', '>'},
+    {0x11, U'◄', '<'},
+    {0x12, U'↕', '|'},
+    {0x13, U'‼', '!'},
+    {0x14, U'¶', 'P'},
+    {0x15, U'§', 'S'},
+    {0x16, U'▬', '_'},
+    {0x17, U'↨', '|'},
+    {0x18, U'↑', '^'},
+    {0x19, U'↓', 'v'},
+    {0x1A, U'→', '>'},
+    {0x1B, U'←', '<'},
+    {0x1C, U'∟', 'L'},
+    {0x1D, U'↔', '-'},
+    {0x1E, U'▲', '^'},
+    {0x1F, U'▼', 'v'},
+    // 0x7F
+    {0x7F, U'⌂', '^'},
+    // 0x80-0x8F: letters with diacritics
+    {0x80, U'Ç', 'C'},
+    {0x81, U'ü', 'u'},
+    {0x82, U'é', 'e'},
+    {0x83, U'â', 'a'},
+    {0x84, U'ä', 'a'},
+    {0x85, U'à', 'a'},
+    {0x86, U'å', 'a'},
+    {0x87, U'ç', 'c'},
+    {0x88, U'ê', 'e'},
+    {0x89, U'ë', 'e'},
+    {0x8A, U'è', 'e'},
+    {0x8B, U'ï', 'i'},
+    {0x8C, U'î', 'i'},
+    {0x8D, U'ì', 'i'},
+    {0x8E, U'Ä', 'A'},
+    {0x8F, U'Å', 'A'},
+    // 0x90-0x9F: letters, currency
+    {0x90, U'É', 'E'},
+    {0x91, U'æ', 'a'},
+    {0x92, U'Æ', 'A'},
+    {0x93, U'ô', 'o'},
+    {0x94, U'ö', 'o'},
+    {0x95, U'ò', 'o'},
+    {0x96, U'û', 'u'},
+    {0x97, U'ù', 'u'},
+    {0x98, U'ÿ', 'y'},
+    {0x99, U'Ö', 'O'},
+    {0x9A, U'Ü', 'U'},
+    {0x9B, U'¢', 'c'},
+    {0x9C, U'£', 'L'},
+    {0x9D, U'¥', 'Y'},
+    {0x9E, U'₧', 'P'},
+    {0x9F, U'ƒ', 'f'},
+    // 0xA0-0xAF: letters, marks, fractions
+    {0xA0, U'á', 'a'},
+    {0xA1, U'í', 'i'},
+    {0xA2, U'ó', 'o'},
+    {0xA3, U'ú', 'u'},
+    {0xA4, U'ñ', 'n'},
+    {0xA5, U'Ñ', 'N'},
+    {0xA6, U'ª', 'a'},
+    {0xA7, U'º', 'o'},
+    {0xA8, U'¿', '?'},
+    {0xA9, U'⌐', '-'},
+    {0xAA, U'¬', '-'},
+    {0xAB, U'½', '2'},
+    {0xAC, U'¼', '4'},
+    {0xAD, U'¡', '!'},
+    {0xAE, U'«', '<'},
+    {0xAF, U'»', '>'},
+    // 0xB0-0xBF: shades, box drawing
+    {0xB0, U'░', '#'},
+    {0xB1, U'▒', '#'},
+    {0xB2, U'▓', '#'},
+    {0xB3, U'│', '|'},
+    {0xB4, U'┤', '+'},
+    {0xB5, U'╡', '+'},
+    {0xB6, U'╢', '+'},
+    {0xB7, U'╖', '+'},
+    {0xB8, U'╕', '+'},
+    {0xB9, U'╣', '+'},
+    {0xBA, U'║', '|'},
+    {0xBB, U'╗', '+'},
+    {0xBC, U'╝', '+'},
+    {0xBD, U'╜', '+'},
+    {0xBE, U'╛', '+'},
+    {0xBF, U'┐', '+'},
+    // 0xC0-0xCF: box drawing
+    {0xC0, U'└', '+'},
+    {0xC1, U'┴', '+'},
+    {0xC2, U'┬', '+'},
+    {0xC3, U'├', '+'},
+    {0xC4, U'─', '-'},
+    {0xC5, U'┼', '+'},
+    {0xC6, U'╞', '+'},
+    {0xC7, U'╟', '+'},
+    {0xC8, U'╚', '+'},
+    {0xC9, U'╔', '+'},
+    {0xCA, U'╩', '+'},
+    {0xCB, U'╦', '+'},
+    {0xCC, U'╠', '+'},
+    {0xCD, U'═', '='},
+    {0xCE, U'╬', '+'},
+    {0xCF, U'╧', '+'},
+    // 0xD0-0xDF: box drawing, blocks
+    {0xD0, U'╨', '+'},
+    {0xD1, U'╤', '+'},
+    {0xD2, U'╥', '+'},
+    {0xD3, U'╙', '+'},
+    {0xD4, U'╘', '+'},
+    {0xD5, U'╒', '+'},
+    {0xD6, U'╓', '+'},
+    {0xD7, U'╫', '+'},
+    {0xD8, U'╪', '+'},
+    {0xD9, U'┘', '+'},
+    {0xDA, U'┌', '+'},
+    {0xDB, U'█', '#'},
+    {0xDC, U'▄', '_'},
+    {0xDD, U'▌', '|'},
+    {0xDE, U'▐', '|'},
+    {0xDF, U'▀', '~'},
+    // 0xE0-0xEF: Greek letters, mathematics
+    {0xE0, U'α', 'a'},
+    {0xE1, U'ß', 'B'},
+    {0xE2, U'Γ', 'G'},
+    {0xE3, U'π', 'p'},
+    {0xE4, U'Σ', 'S'},
+    {0xE5, U'σ', 's'},
+    {0xE6, U'µ', 'm'},
+    {0xE7, U'τ', 't'},
+    {0xE8, U'Φ', 'P'},
+    {0xE9, U'Θ', 'T'},
+    {0xEA, U'Ω', 'O'},
+    {0xEB, U'δ', 'd'},
+    {0xEC, U'∞', '8'},
+    {0xED, U'φ', 'p'},
+    {0xEE, U'ε', 'e'},
+    {0xEF, U'∩', 'n'},
+    // 0xF0-0xFF: mathematics, the no-break space
+    {0xF0, U'≡', '='},
+    {0xF1, U'±', '+'},
+    {0xF2, U'≥', '>'},
+    {0xF3, U'≤', '<'},
+    {0xF4, U'⌠', '('},
+    {0xF5, U'⌡', ')'},
+    {0xF6, U'÷', '/'},
+    {0xF7, U'≈', '~'},
+    {0xF8, U'°', 'o'},
+    {0xF9, U'∙', '.'},
+    {0xFA, U'·', '.'},
+    {0xFB, U'√', 'V'},
+    {0xFC, U'ⁿ', 'n'},
+    {0xFD, U'²', '2'},
+    {0xFE, U'■', '#'},
+    {0xFF, U'\u00A0', ' '},
+};
+constexpr std::size_t kLowGlyphs = 0x20;
 
-constexpr std::array<char32_t, 128> kHigh = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
-    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
-    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
-    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
-    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+// The table is indexed by byte: 0x00-0x1F, then 0x7F-0xFF without a gap.
+constexpr bool EveryByteInOrder() {
+  if (std::size(kGlyphs) != kLowGlyphs + 0x81) return false;
+  for (std::size_t i = 0; i < std::size(kGlyphs); ++i)
+    if (kGlyphs[i].byte != (i < kLowGlyphs ? i : i - kLowGlyphs + 0x7F)) return false;
+  return true;
+}
+static_assert(EveryByteInOrder());
 
-// ASCII stand-ins for the same bytes, for terminals without UTF-8.
-constexpr char kLowAscii[] = " @@****o*o***!!*><|!PS_|^v><L-^v";
-constexpr char kHighAscii[] =
-    "CueaaaaceeeiiiAA"
-    "EaAooouuyOUcLYPf"
-    "aiounNao?--42!<>"
-    "###|++++++|+++++"
-    "++++-++++++++=++"
-    "+++++++++++#_||~"
-    "aBGpSsmtPTOd8pEn"
-    "=+><()/~o..Vn2# ";
-static_assert(sizeof kLowAscii == 33 && sizeof kHighAscii == 129);
+bool IsAscii(std::uint8_t ch) { return ch >= 0x20 && ch < 0x7F; }
+
+const Glyph& GlyphOf(std::uint8_t ch) { return kGlyphs[ch < kLowGlyphs ? ch : ch - 0x7F + kLowGlyphs]; }
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t ch) {
-  if (ch < 0x20) return kLow[ch];
-  if (ch == 0x7F) return 0x2302;
-  if (ch < 0x80) return ch;
-  return kHigh[ch - 0x80];
-}
+char32_t Cp437ToUnicode(std::uint8_t ch) { return IsAscii(ch) ? ch : GlyphOf(ch).glyph; }
 
-char Cp437ToAscii(std::uint8_t ch) {
-  if (ch < 0x20) return kLowAscii[ch];
-  if (ch == 0x7F) return '^';
-  if (ch < 0x80) return static_cast<char>(ch);
-  return kHighAscii[ch - 0x80];
-}
+char Cp437ToAscii(std::uint8_t ch) { return IsAscii(ch) ? static_cast<char>(ch) : GlyphOf(ch).stand_in; }
 
 std::string Cp437ToUtf8(const std::string& cp437) {
   std::string out;
@@ -72,11 +230,9 @@ std::string Cp437ToUtf8(const std::string& cp437) {
 
 std::uint8_t UnicodeToCp437(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return static_cast<std::uint8_t>(cp);
-  for (int i = 0; i < 128; ++i)
-    if (kHigh[i] == cp) return static_cast<std::uint8_t>(0x80 + i);
-  for (int i = 1; i < 32; ++i)
-    if (kLow[i] == cp) return static_cast<std::uint8_t>(i);
-  if (cp == 0x2302) return 0x7F;
+  // (Byte 0 shows as a blank, which is byte 0x20's.)
+  for (const Glyph& g : kGlyphs)
+    if (g.glyph == cp && g.byte != 0) return g.byte;
   return '?';
 }
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/locale_text.h"
 
 namespace pc {
 namespace {
@@ -143,6 +143,13 @@ DecodedInput Named(int key, std::uint8_t modifiers, std::size_t consumed) {
 DecodedInput Skip(std::size_t consumed) {
   DecodedInput out;
   out.kind = DecodedInput::Kind::kSkip;
+  out.consumed = consumed;
+  return out;
+}
+
+DecodedInput Refused(std::size_t consumed) {
+  DecodedInput out;
+  out.kind = DecodedInput::Kind::kRefused;
   out.consumed = consumed;
   return out;
 }
@@ -293,19 +300,10 @@ DecodedInput KeyDecoder::DecodeText(std::string_view bytes, bool at_end) {
     if (k.byte == c) return Key(k.key, kCtrlBit, 1);
   if (c < 0x80) return Key(keys::ForChar(c), 0, 1);
 
-  char32_t cp = c;
-  std::size_t length = 1;
-  if (options_.utf8) {
-    Utf8 u = DecodeUtf8(bytes);
-    if (u.status == Utf8::kShort) return at_end ? Skip(bytes.size()) : NeedMore();
-    if (u.status == Utf8::kBad) return Skip(1);
-    cp = u.cp;
-    length = u.length;
-  }
-  std::uint8_t ch = UnicodeToCp437(cp);
-  if (ch == '?' && cp != U'?') return Skip(length);  // the PC has no such character
-  if (ch < 0x20) return Skip(length);                // a glyph of the control range is not typed
-  return Key({0, ch}, 0, length);
+  TypedChar typed = DecodeTypedChar(bytes, at_end, options_.utf8);
+  if (typed.status == TypedChar::Status::kNeedMore) return NeedMore();
+  if (typed.status == TypedChar::Status::kRefused) return Refused(typed.length);
+  return Key({0, typed.cp437}, 0, typed.length);
 }
 
 // Precondition: bytes[0] is ESC.

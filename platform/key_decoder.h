@@ -28,7 +28,8 @@ struct DecodedInput {
     kNeedMore,  // the bytes so far begin a sequence; nothing consumed
     kKey,       // `key` with `modifiers`
     kMouse,     // `buttons` held (bit 0 left, 1 right, 2 middle) at `column`, `row`
-    kSkip,      // `consumed` bytes mean nothing to the PC (unknown or unmappable)
+    kSkip,      // `consumed` bytes mean nothing to the PC (an unknown or unmappable sequence)
+    kRefused,   // `consumed` bytes are a character the PC cannot take: the bell, nothing stored
   };
   Kind kind = Kind::kNeedMore;
   std::size_t consumed = 0;
@@ -45,7 +46,7 @@ class KeyDecoder {
  public:
   struct Options {
     TerminalFlavour flavour = TerminalFlavour::kXterm;
-    bool utf8 = true;  // false: bytes from 0x80 up are Latin-1 characters
+    bool utf8 = true;  // false: the C library's current locale reads bytes from 0x80 up
     // The terminal's own key strings from its terminfo entry, by capability
     // name ("kcbt", "kich1", "kf1" ...). Those that begin with ESC win over
     // the general reading of the same bytes (the Linux console's Shift-Tab,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -198,10 +199,55 @@ TEST(KeyDecoder, UnicodeInputBecomesCodePage437) {
       {"\xe2\x94\x80", {0, 0xC4}, 0},  // ─
       {"\xc2\xa3", {0, 0x9C}, 0},      // £
   });
-  KeyDecoder latin1({TerminalFlavour::kXterm, false, {}});
-  std::vector<DecodedInput> events = DecodeAll(latin1, "\xe9");
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].key, (KeyWord{0, 0x82}));
+}
+
+// A character the PC cannot take is refused whole (the bell rings for it)
+// and never stored as another: bytes the encoding cannot read, a character
+// code page 437 lacks, a glyph of the control range. Without a UTF-8 locale
+// the C library reads the bytes; in the C locale a UTF-8 character the
+// terminal sent is refused as one, not read byte by byte as Latin-1.
+TEST(KeyDecoder, CharactersThePcCannotTakeAreRefusedWhole) {
+  struct Case {
+    const char* locale;                // nullptr: the decoder reads UTF-8 itself
+    const char* bytes;                 // one character, then 'q'
+    std::vector<std::size_t> refused;  // the bytes of each refusal
+    KeyWord key = {};                  // where nothing is refused
+  };
+  for (const Case& c : std::vector<Case>{
+           {"C", "\xc3\xbcq", {2}},      // ü
+           {"C", "\xc3\xb1q", {2}},      // ñ
+           {"C", "\xc3\xa0q", {2}},      // à
+           {"C", "\xc3\xa9q", {2}},      // é
+           {"C", "\xc3\x9fq", {2}},      // ß
+           {"C", "\xe2\x94\x80q", {3}},  // ─
+           {"C", "\xfcq", {1}},          // ü in Latin-1
+           {"C.UTF-8", "\xc3\xbcq", {}, {0, 0x81}},
+           {"C.UTF-8", "\xfcq", {1}},
+           {nullptr, "\x80q", {1}},                // a stray continuation byte
+           {nullptr, "\xc3q", {1}},                // broken off
+           {nullptr, "\xc0\xafq", {1, 1}},         // overlong '/': each byte is none
+           {nullptr, "\xed\xa0\x80q", {1, 1, 1}},  // a surrogate
+           {nullptr, "\xe2\x82\xacq", {3}},        // euro sign: the code page has none
+           {nullptr, "\xe2\x96\xbaq", {3}},        // ►: a control-range glyph is not typed
+           {nullptr, "\xe2\x8c\x82q", {3}},        // ⌂: byte 0x7F, which is no character either
+           {nullptr, "\xf0\x9f\x98\x80q", {4}},    // an emoji
+       }) {
+    SCOPED_TRACE(std::string(c.locale ? c.locale : "UTF-8") + " " + Printable(c.bytes));
+    if (c.locale && !std::setlocale(LC_CTYPE, c.locale)) GTEST_SKIP() << "no locale " << c.locale;
+    KeyDecoder decoder({TerminalFlavour::kXterm, c.locale == nullptr, {}});
+    std::vector<std::size_t> refused;
+    std::vector<KeyWord> stored;
+    for (const DecodedInput& e : DecodeAll(decoder, c.bytes)) {
+      EXPECT_TRUE(e.kind == Kind::kRefused || e.kind == Kind::kKey);
+      if (e.kind == Kind::kRefused) refused.push_back(e.consumed);
+      if (e.kind == Kind::kKey) stored.push_back(e.key);
+    }
+    EXPECT_EQ(refused, c.refused);
+    std::vector<KeyWord> want = {KeyWord{16, 'q'}};
+    if (c.refused.empty()) want.insert(want.begin(), c.key);
+    EXPECT_EQ(stored, want);
+  }
+  std::setlocale(LC_CTYPE, "C");
 }
 
 // Sequences that must wait for more bytes before the Esc delay, and decide
@@ -243,11 +289,6 @@ TEST(KeyDecoder, UnknownSequencesAreSkippedSafely) {
            {"\x1b[1;2;3;4;5Aq", 12},  // too many parameters
            {"\x1b[<64;3;4Mq", 10},    // wheel
            {"\x1b[[Zq", 4},           // not a Linux function key
-           {"\x80q", 1},              // a stray continuation byte
-           {"\xc3q", 1},              // broken UTF-8
-           {"\xc0\xafq", 2},          // overlong '/'
-           {"\xe2\x82\xacq", 3},      // euro sign: the code page has none
-           {"\xe2\x96\xbaq", 3},      // a control-range glyph is not typed
        }) {
     KeyDecoder decoder;
     std::vector<DecodedInput> events = DecodeAll(decoder, c.bytes);

@@ -1,6 +1,10 @@
 #include "platform/locale_text.h"
 
+#include <langinfo.h>
+
 #include <climits>
+#include <clocale>
+#include <cstdlib>
 #include <cwchar>
 
 #include "platform/cp437.h"
@@ -9,6 +13,125 @@
 static_assert(__STDC_ISO_10646__ >= 200009L);
 
 namespace pc {
+namespace {
+
+constexpr const char* kUtf8StandIn = "C.UTF-8";
+
+struct LocaleState {
+  CharacterLocale in_use;
+};
+LocaleState& State() {
+  static LocaleState state;
+  return state;
+}
+
+// The name the C library takes for the character type, in its order.
+std::string NamedLocale() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+// "xx_XX.UTF-8", "xx_XX.utf8@euro" ...: the encoding between '.' and '@'.
+bool NameSaysUtf8(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string codeset(name.substr(dot + 1, name.find('@', dot) - dot - 1));
+  for (char& c : codeset) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return codeset == "utf-8" || codeset == "utf8";
+}
+
+bool CodesetIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::string_view(codeset) == "UTF-8";
+}
+
+// A name from the environment, fit for the terminal.
+std::string Shown(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return shown;
+}
+
+std::string MissingLocale(const CharacterLocale& locale) {
+  std::string text = "the locale " + Shown(locale.named) + " is not installed";
+  if (NameSaysUtf8(locale.named)) text += std::string(", nor is ") + kUtf8StandIn;
+  return text;
+}
+
+TypedChar Char(std::uint8_t cp437, std::size_t length) { return {TypedChar::Status::kChar, cp437, length}; }
+TypedChar Refused(std::size_t length) { return {TypedChar::Status::kRefused, 0, length}; }
+TypedChar NeedMore() { return {}; }
+
+}  // namespace
+
+CharacterLocale UseCharacterLocale() {
+  CharacterLocale locale;
+  locale.named = NamedLocale();
+  if (std::setlocale(LC_CTYPE, "") == nullptr) {
+    if (NameSaysUtf8(locale.named) && std::setlocale(LC_CTYPE, kUtf8StandIn) != nullptr) {
+      locale.choice = CharacterLocale::Choice::kCUtf8;
+    } else {
+      std::setlocale(LC_CTYPE, "C");
+      locale.choice = CharacterLocale::Choice::kAsciiOnly;
+    }
+  }
+  locale.utf8 = CodesetIsUtf8();
+  State().in_use = locale;
+  return locale;
+}
+
+const CharacterLocale& CharacterLocaleInUse() { return State().in_use; }
+
+void ResetCharacterLocale() {
+  std::setlocale(LC_CTYPE, "C");
+  State() = LocaleState{};
+}
+
+std::string LimitedTextNotice(const CharacterLocale& locale) {
+  if (locale.choice != CharacterLocale::Choice::kAsciiOnly) return {};
+  return "TOVECFG: " + MissingLocale(locale) +
+         ": characters beyond ASCII cannot be typed, and the screen shows ASCII look-alikes for them.\n";
+}
+
+std::string UnreadableTextReason(const CharacterLocale& locale) {
+  if (locale.choice == CharacterLocale::Choice::kAsciiOnly) return "cannot be read: " + MissingLocale(locale);
+  const char* codeset = nl_langinfo(CODESET);
+  return std::string("holds bytes the locale's character set (") + (codeset ? codeset : "?") +
+         ") cannot read";
+}
+
+TypedChar DecodeTypedChar(std::string_view bytes, bool at_end, bool utf8) {
+  auto lead = static_cast<std::uint8_t>(bytes[0]);
+  if (lead < 0x80) return lead >= 0x20 && lead < 0x7F ? Char(lead, 1) : Refused(1);
+  char32_t cp = 0;
+  std::size_t length = 0;
+  if (utf8) {
+    Utf8 u = DecodeUtf8(bytes);
+    if (u.status == Utf8::kShort) return at_end ? Refused(bytes.size()) : NeedMore();
+    if (u.status == Utf8::kBad) return Refused(1);
+    cp = u.cp;
+    length = u.length;
+  } else {
+    wchar_t wide = 0;
+    std::mbstate_t state{};
+    length = std::mbrtowc(&wide, bytes.data(), bytes.size(), &state);
+    if (length == static_cast<std::size_t>(-2)) return at_end ? Refused(bytes.size()) : NeedMore();
+    if (length == static_cast<std::size_t>(-1) || length == 0) {
+      // Terminals send UTF-8 whatever the locale says: such a character is
+      // refused whole, with one bell rather than one for each byte.
+      Utf8 u = DecodeUtf8(bytes);
+      return Refused(u.status == Utf8::kOk ? u.length : 1);
+    }
+    cp = static_cast<char32_t>(wide);
+  }
+  std::uint8_t ch = UnicodeToCp437(cp);
+  if ((ch == '?' && cp != U'?') || ch < 0x20 || ch == 0x7F) return Refused(length);
+  return Char(ch, length);
+}
 
 std::string Cp437ToLocale(std::string_view cp437) {
   std::string text;
@@ -27,21 +150,21 @@ std::string Cp437ToLocale(std::string_view cp437) {
   return text;
 }
 
-std::optional<std::string> LocaleToCp437(std::string_view text) {
-  std::string cp437;
+Cp437Text LocaleToCp437(std::string_view text) {
+  Cp437Text converted;
   std::mbstate_t state{};
   while (!text.empty()) {
     wchar_t wide = 0;
     std::size_t length = std::mbrtowc(&wide, text.data(), text.size(), &state);
     // Malformed, cut short, or a zero byte (which no argument holds).
-    if (length == 0 || length > text.size()) return std::nullopt;
+    if (length == 0 || length > text.size()) return {Cp437Text::Fault::kUnreadable, {}};
     auto cp = static_cast<char32_t>(wide);
     std::uint8_t byte = UnicodeToCp437(cp);
-    if (byte == '?' && cp != U'?') return std::nullopt;
-    cp437 += static_cast<char>(byte);
+    if (byte == '?' && cp != U'?') return {Cp437Text::Fault::kNotInCodePage, {}};
+    converted.cp437 += static_cast<char>(byte);
     text.remove_prefix(length);
   }
-  return cp437;
+  return converted;
 }
 
 }  // namespace pc

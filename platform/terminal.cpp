@@ -1,7 +1,6 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,15 +8,14 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
 
 #include "platform/halt.h"
+#include "platform/locale_text.h"
 #include "platform/signals.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_restore.h"
@@ -91,9 +89,7 @@ class Terminal final : public Device {
 };
 
 bool Terminal::Open(const char* term) {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  const bool utf8 = UseCharacterLocale().utf8;
 
   if (!SaveTerminalSettings(in_fd_)) {
     std::fprintf(stderr, "TOVECFG: cannot read the terminal's settings.\n");

@@ -135,9 +135,11 @@ void TerminalInput::TakeKey(const DecodedInput& in) {
 
 // Hands decoded events to the keyboard buffer and the mouse driver, in the
 // order they came, until the bytes run out, a sequence is unfinished, or one
-// mouse report went out. True when anything was delivered.
+// mouse report went out. True when anything was delivered. Characters the PC
+// cannot take ring the bell, once for what came in one read.
 bool TerminalInput::DeliverPending(bool at_end) {
   bool delivered = DeliverTypeAhead();
+  bool refused = false;
   std::size_t used = 0;
   incomplete_ = false;
   while (used < pending_.size()) {
@@ -150,6 +152,8 @@ bool TerminalInput::DeliverPending(bool at_end) {
     if (in.kind == DecodedInput::Kind::kKey) {
       TakeKey(in);
       delivered = true;
+    } else if (in.kind == DecodedInput::Kind::kRefused) {
+      refused = true;
     } else if (in.kind == DecodedInput::Kind::kMouse) {
       // The keys typed before it come first; in a burst being dropped it
       // goes the way of the keys around it.
@@ -169,6 +173,7 @@ bool TerminalInput::DeliverPending(bool at_end) {
     used += in.consumed;
   }
   pending_.erase(0, used);
+  if (refused) bell_();
   return delivered;
 }
 

@@ -107,6 +107,36 @@ TEST_F(TerminalTest, AFloodOfKeysIsCutWithOneBell) {
   }
 }
 
+// A typed character reaches the PC as its code page 437 byte when the
+// locale reads it, and is refused with the bell (nothing stored) when not;
+// a named UTF-8 locale that is missing reads UTF-8 all the same.
+TEST_F(TerminalTest, TypedCharactersFollowTheLocale) {
+  struct Case {
+    const char* locale;
+    const char* typed;  // one character; an 'x' follows it
+    std::vector<pc::KeyWord> keys;
+    std::ptrdiff_t bells;
+  };
+  const pc::KeyWord x = {45, 'x'};
+  const Case cases[] = {
+      {"C", "\xc3\xbc", {x}, 1},  // ü
+      {"C", "\xc3\xb1", {x}, 1},  // ñ
+      {"C", "\xc3\xa0", {x}, 1},  // à
+      {"C.UTF-8", "\xc3\xa0", {{0, 0x85}, x}, 0},
+      {"C.UTF-8", "\xe2\x82\xac", {x}, 1},  // euro sign
+      {"xx_XX.UTF-8", "\xc3\xa9", {{0, 0x82}, x}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.typed);
+    setenv("LC_ALL", c.locale, 1);
+    BootTerminal();
+    EXPECT_EQ(KeysAfterTyping(std::string(c.typed) + "x", static_cast<int>(c.keys.size())), c.keys);
+    std::string out = Output();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), c.bells);
+    pc::Shutdown();
+  }
+}
+
 // The terminal going away (its other side closed, or hung up while SIGHUP
 // is ignored) ends the program at once with code 0, instead of waiting or
 // spinning on a terminal that will never type again.

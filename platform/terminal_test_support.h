@@ -12,7 +12,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/locale_text.h"
 #include "platform/machine.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -66,7 +66,7 @@ class TerminalTest : public ::testing::Test {
     } else {
       setenv("LC_ALL", saved_lc_all_.c_str(), 1);
     }
-    std::setlocale(LC_CTYPE, "C");
+    pc::ResetCharacterLocale();
   }
 
   void BootTerminal(const char* term = "xterm-256color") {
