@@ -82,7 +82,11 @@ TEST_F(CommandLineOptionsTest, WhatCountsAsAnOption) {
       {{"--show"}, false},  // a directory of that name wins
       {{"--frob"}, false},  // unknown: the interactive program refuses it
       {{"NEW"}, false},
-      {{"-h"}, false},
+      {{"-h"}, true},
+      {{"--dir=x", "--show"}, true},
+      {{"--load=settings.txt"}, true},
+      {{"--"}, false},
+      {{"--", "--help"}, false},  // a directory named like an option follows
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters.empty() ? "none" : c.parameters.front());
@@ -104,6 +108,8 @@ TEST_F(CommandLineOptionsTest, HelpAndVersionNeedNothingAndTouchNothing) {
                            "TOVE.CFG", "ZUB.CFG", "PATH", "NO_COLOR", "TOVECFG_MONO", "Exit status"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
+  for (const char* text : {"--load FILE", "-h"}) EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  EXPECT_EQ(Options({"-h"}).out, help.out);
   Outcome version = Options({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "TOVECFG 1.0\n");
@@ -121,6 +127,10 @@ TEST_F(CommandLineOptionsTest, BadUsageIsExitTwo) {
       {"--set"},
       {"--show", "--frob"},
       {"--show", "Header"},
+      {"--load"},
+      {"--load", "a", "b"},
+      {"--load=a", "b"},
+      {"--dir=.", "--dir", ".", "--show"},
   };
   for (const auto& parameters : cases) {
     SCOPED_TRACE(parameters.back());
@@ -189,7 +199,6 @@ TEST_F(CommandLineOptionsTest, SetWritesWhatTheFormsAndSaveWrite) {
   // The READ stores every field it passes through blank-padded, so the
   // fields the keys went through on the way to Program2 differ; Program2
   // itself is stored as the form stores it, and nothing else is touched.
-  const std::string program2 = "MYTOOL.EXE" + std::string(30, ' ');
   Bytes zub = ReadBytes(At("ZUB.CFG"));
   const auto field = [](const Bytes& bytes) { return Bytes(bytes.begin() + 174, bytes.begin() + 215); };
   EXPECT_EQ(field(zub), field(command));
@@ -198,7 +207,7 @@ TEST_F(CommandLineOptionsTest, SetWritesWhatTheFormsAndSaveWrite) {
   EXPECT_EQ(zub, expected);
   Outcome show = Options({"--show"});
   EXPECT_NE(show.out.find("MaxLines=16000\nEditorCommand= WRAP \nWordWrap=Yes\n"), std::string::npos);
-  EXPECT_NE(show.out.find("Program2=" + program2 + "\n"), std::string::npos);
+  EXPECT_NE(show.out.find("Program2=MYTOOL.EXE\n"), std::string::npos);  // shown without the padding
 }
 
 TEST_F(CommandLineOptionsTest, SetFollowsTheFormsRules) {
@@ -210,7 +219,8 @@ TEST_F(CommandLineOptionsTest, SetFollowsTheFormsRules) {
 
   ASSERT_EQ(Options({"--set", "maxlines=7", "SpellChecker=/usr/bin/ispell"}).code, 0);
   EXPECT_EQ(Options({"--show", "EditorCommand"}).out, "CUSTOM\n");  // no option named: kept
-  EXPECT_EQ(Options({"--show", "SpellChecker"}).out, "/USR/BIN/ISPELL" + std::string(25, ' ') + "\n");
+  EXPECT_EQ(Options({"--show", "SpellChecker"}).out, "/USR/BIN/ISPELL\n");
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG"))[92], 40);  // stored padded, as the form stores it
   EXPECT_EQ(Options({"--show", "MaxLines"}).out, "7\n");
 
   ASSERT_EQ(
@@ -224,7 +234,7 @@ TEST_F(CommandLineOptionsTest, SetFollowsTheFormsRules) {
   EXPECT_EQ(Options({"--show", "MenuItem2"}).out, "NONE\n");
 
   ASSERT_EQ(Options({"--set", "HelpLine3=a=b"}).code, 0);  // split at the first '='
-  EXPECT_EQ(Options({"--show", "HelpLine3"}).out, "a=b" + std::string(37, ' ') + "\n");
+  EXPECT_EQ(Options({"--show", "HelpLine3"}).out, "a=b\n");
 }
 
 TEST_F(CommandLineOptionsTest, ABadNameOrValueTouchesNoFile) {
@@ -308,10 +318,9 @@ TEST_F(CommandLineOptionsTest, ValuesPassThroughTheLocalesEncoding) {
             "e \xAB \xB0");
   EXPECT_EQ(lacking.code, 2);
   EXPECT_NE(lacking.err.find("HelpLine2"), std::string::npos);
-  EXPECT_EQ(shown.out, "Größe ½ ░" + std::string(31, ' ') + "\n");
+  EXPECT_EQ(shown.out, "Größe ½ ░\n");
   EXPECT_EQ(ascii.out, std::string("Gr") + pc::Cp437ToAscii(0x94) + pc::Cp437ToAscii(0xE1) + "e " +
-                           pc::Cp437ToAscii(0xAB) + " " + pc::Cp437ToAscii(0xB0) + std::string(31, ' ') +
-                           "\n");
+                           pc::Cp437ToAscii(0xAB) + " " + pc::Cp437ToAscii(0xB0) + "\n");
 }
 
 }  // namespace
