@@ -109,4 +109,10 @@ check "TERM empty: the program ends" wait_until ended
 expect "TERM empty: says so" "TERM is not set"
 check "TERM empty: status 1" [ "$(cat "$work/status" 2>/dev/null)" = 1 ]
 
+rm -f "$work/ended"
+start_pane 80 25 "TERM=\$(printf 'x\\033]2;Y\\007') $(printf %q "$binary") 2>$work/err; echo ended > $work/ended"
+check "an unknown TERM: the program ends" wait_until ended
+check "an unknown TERM comes back quoted" said 'the terminal type "x\e]2;Y\a" is unknown'
+check "an unknown TERM: no raw control on standard error" no_raw_controls
+
 e2e_finish
