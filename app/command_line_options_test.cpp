@@ -150,6 +150,7 @@ TEST_F(CommandLineOptionsTest, ShowPrintsEverySettingInTheFilesOrder) {
   Outcome one = Options({"--show", "menuitem2"});
   EXPECT_EQ(one.code, 0);
   EXPECT_EQ(one.out, "NONE\n");
+  EXPECT_EQ(Options({"--dir=.", "--show", "--", "MaxLines"}).out, "1024\n");
 }
 
 TEST_F(CommandLineOptionsTest, ShowNamesAMissingOrUnreadableFileAndCreatesNothing) {
