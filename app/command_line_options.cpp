@@ -11,11 +11,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/command_line_help.h"
 #include "app/program_version.h"
 #include "config/config_files.h"
 #include "platform/dos.h"
 #include "platform/halt.h"
 #include "platform/locale_text.h"
+#include "platform/quoted_text.h"
+#include "platform/text_input.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/text_utils.h"
 
@@ -24,44 +27,10 @@ namespace {
 constexpr int kMinMaxLines = 1;
 constexpr int kMaxMaxLines = 16000;
 
-constexpr std::string_view kUsage =
-    "Usage: tovecfg [DIRECTORY | NEW]\n"
-    "       tovecfg [--dir DIRECTORY] --show [NAME]\n"
-    "       tovecfg [--dir DIRECTORY] --set NAME=VALUE...\n"
-    "       tovecfg --help | --version\n";
+// A settings text is a screenful or two; anything near this is no such text.
+constexpr std::size_t kMaxSettingsText = 1 << 20;
 
-constexpr std::string_view kHelpText =
-    "\n"
-    "Edits TOVE.CFG and ZUB.CFG, the configuration files of the TOVE editor and\n"
-    "its companion ZUB, on a full screen; or shows and changes their settings\n"
-    "from the command line without a terminal.\n"
-    "\n"
-    "  DIRECTORY         work in DIRECTORY\n"
-    "  NEW               create both files afresh with defaults (also: new)\n"
-    "  --show            print every setting as NAME=value\n"
-    "  --show NAME       print the value of one setting\n"
-    "  --set NAME=VALUE  change settings and write the file (created from the\n"
-    "                    defaults when missing)\n"
-    "  --dir DIRECTORY   work in DIRECTORY first (with --show and --set)\n"
-    "  --help            print this help\n"
-    "  --version         print the program's name and version\n"
-    "\n"
-    "Settings of TOVE.CFG: SpellChecker, MaxLines (1 to 16000), EditorCommand\n"
-    "(built from the options, not set), and the options WordWrap, AutoSave,\n"
-    "CreateBackups, StatusBar, DisplayRuler, RestoreScreen (Yes or No).\n"
-    "Settings of ZUB.CFG: Program1..3, HelpLine1..3 (up to 40 characters),\n"
-    "MenuItem1..3 (up to 15, kept as 12).\n"
-    "\n"
-    "Files: TOVE.CFG and ZUB.CFG, searched in the current directory, then in\n"
-    "each directory of PATH, in any case of letters.\n"
-    "\n"
-    "Environment: PATH, TERM, LANG/LC_ALL/LC_CTYPE, COUNTRY, PROMPT, COMSPEC,\n"
-    "SHELL, HOME, TMPDIR, TOVECFG_ESCDELAY, TOVECFG_MONO, NO_COLOR,\n"
-    "TOVECFG_EMS, TOVECFG_XMS. See tovecfg(1).\n"
-    "\n"
-    "Exit status: 0 done, 1 a file missing or unreadable, 2 bad usage or value.\n";
-
-enum class Action { kNone, kHelp, kVersion, kShow, kSet };
+enum class Action { kNone, kHelp, kVersion, kShow, kSet, kLoad };
 
 struct Request {
   Action action = Action::kNone;
@@ -69,40 +38,65 @@ struct Request {
   std::vector<std::string> operands;
 };
 
-// A complaint about the command line: printed with the usage, exit 2.
+// A complaint about the command line or a settings text: printed, with the
+// usage where the command line was at fault, and exit 2.
 struct BadUsage {
   std::string message;
+  bool with_usage = true;
 };
 
+constexpr std::string_view kDirEquals = "--dir=";
+constexpr std::string_view kLoadEquals = "--load=";
+
 std::optional<Action> ActionOf(std::string_view word) {
-  if (word == "--help") return Action::kHelp;
+  if (word == "--help" || word == "-h") return Action::kHelp;
   if (word == "--version") return Action::kVersion;
   if (word == "--show") return Action::kShow;
   if (word == "--set") return Action::kSet;
+  if (word == "--load" || word.starts_with(kLoadEquals)) return Action::kLoad;
   return std::nullopt;
 }
 
-bool IsOption(std::string_view word) { return word == "--dir" || ActionOf(word).has_value(); }
+bool IsOption(std::string_view word) {
+  return word == "--dir" || word.starts_with(kDirEquals) || ActionOf(word).has_value();
+}
+
+std::string Quoted(std::string_view text) { return pc::QuotedText(text); }
+
+void TakeDirectory(Request& request, std::string directory) {
+  if (request.directory) throw BadUsage{"--dir given twice"};
+  request.directory = std::move(directory);
+}
+
+// The words that are options still after the action's word.
+bool IsLaterOption(std::string_view word) {
+  return word == "--" || word == "--dir" || word.starts_with(kDirEquals);
+}
 
 Request Parse(const std::vector<std::string>& parameters) {
   Request request;
+  bool options_ended = false;
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const std::string& word = parameters[i];
-    if (word == "--dir") {
-      if (request.directory) throw BadUsage{"--dir given twice"};
-      if (++i == parameters.size()) throw BadUsage{"--dir needs a DIRECTORY"};
-      request.directory = parameters[i];
-    } else if (request.action == Action::kNone) {
-      auto action = ActionOf(word);
-      if (!action) throw BadUsage{"unknown option " + word};
-      request.action = *action;
-    } else {
+    if (options_ended || (request.action != Action::kNone && !IsLaterOption(word))) {
       request.operands.push_back(word);
+    } else if (word == "--") {
+      options_ended = true;
+    } else if (word == "--dir") {
+      if (i + 1 == parameters.size()) throw BadUsage{"--dir needs a DIRECTORY"};
+      TakeDirectory(request, parameters[++i]);
+    } else if (word.starts_with(kDirEquals)) {
+      TakeDirectory(request, word.substr(kDirEquals.size()));
+    } else {
+      auto action = ActionOf(word);
+      if (!action) throw BadUsage{"unknown option " + Quoted(word)};
+      request.action = *action;
+      if (word.starts_with(kLoadEquals)) request.operands.push_back(word.substr(kLoadEquals.size()));
     }
   }
   const std::size_t count = request.operands.size();
   switch (request.action) {
-    case Action::kNone: throw BadUsage{"--dir needs --show or --set"};
+    case Action::kNone: throw BadUsage{"--dir needs --show, --set or --load"};
     case Action::kHelp:
     case Action::kVersion:
       if (count > 0 || request.directory) throw BadUsage{"--help and --version take nothing more"};
@@ -112,6 +106,9 @@ Request Parse(const std::vector<std::string>& parameters) {
       break;
     case Action::kSet:
       if (count == 0) throw BadUsage{"--set needs NAME=VALUE"};
+      break;
+    case Action::kLoad:
+      if (count != 1) throw BadUsage{"--load takes one FILE"};
       break;
   }
   return request;
@@ -205,23 +202,34 @@ std::optional<SettingName> FindSetting(std::string_view name) {
 
 SettingName NamedSetting(std::string_view name) {
   auto found = FindSetting(name);
-  if (!found) throw BadUsage{"no setting is called " + std::string(name)};
+  if (!found) throw BadUsage{"no setting is called " + Quoted(name)};
   return *found;
+}
+
+// The text without the blanks after its last other character.
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view WithoutBlanksAround(std::string_view text) {
+  text = WithoutTrailingBlanks(text);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
 }
 
 // --- --show: the found files' bytes as stored, never creating a file -----
 
-// A value as --show prints it: exactly as stored, but for the blank that
-// pads an option's No.
+// A value as --show prints it: a text up to its last non-blank character,
+// so that the line can be given back; the editor command as stored, since
+// the switches it is built from end in a blank.
 template <typename T>
-std::string Shown(const T& value) {
+std::string Shown(std::string_view name, const T& value) {
   if constexpr (std::is_same_v<T, std::int16_t>) {
     return std::to_string(value);
   } else {
     std::string text = value.str();
-    if constexpr (kIsOption<T>) {
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-    }
+    if (name != "EditorCommand") text = WithoutTrailingBlanks(text);
     return pc::Cp437ToLocale(text);
   }
 }
@@ -239,7 +247,7 @@ auto ReadFound() {
   if (!hit) throw FileFailure{std::string(F::kName) + ": not found in the current directory or along PATH"};
   auto bytes = F::NoBytes();
   if (int code = pc::dos::ReadFileExact(*hit, bytes.data(), bytes.size()); code != 0) {
-    throw FileFailure{pc::dos::FullPath(*hit) + ": " + Reason(code)};
+    throw FileFailure{Quoted(pc::dos::FullPath(*hit)) + ": " + Reason(code)};
   }
   return F::Load(bytes);
 }
@@ -256,7 +264,7 @@ int Show(const Request& request, std::string& out, std::string& err) {
       ForEachSetting<F>([&](std::string_view name, auto field, auto) {
         if (one && name != one->name) return;
         if (!one) out.append(name).append("=");
-        out.append(Shown(record.*field)).append("\n");
+        out.append(Shown(name, record.*field)).append("\n");
       });
     } catch (const FileFailure& failure) {
       err.append("tovecfg: ").append(failure.message).append("\n");
@@ -266,11 +274,17 @@ int Show(const Request& request, std::string& out, std::string& err) {
   return status;
 }
 
-// --- --set: every assignment checked before any file is touched ---------
+// --- --set and --load: every value checked before any file is touched ---
 
 struct Assignment {
   SettingName setting;
   std::string value;  // code page 437, as the form stores it
+  // From a settings text: a value the file holds already (as the forms'
+  // rules make it, or as given) leaves the setting alone, so that a text
+  // --show printed gives back the very bytes, and an option that stays
+  // does not count as named.
+  bool unless_stored = false;
+  std::string given;  // the value as given, in code page 437
 };
 
 // The forms' rule for a value of a field of type T whose setting has type S:
@@ -278,7 +292,7 @@ struct Assignment {
 template <typename T, typename S>
 std::string Checked(std::string_view name, std::string_view value) {
   auto refuse = [&](std::string_view why) {
-    return BadUsage{std::string(name) + "=" + std::string(value) + ": " + std::string(why)};
+    return BadUsage{std::string(name) + "=" + Quoted(value) + ": " + std::string(why)};
   };
   if constexpr (std::is_same_v<T, std::int16_t>) {
     int number = 0;
@@ -312,34 +326,55 @@ std::string Checked(std::string_view name, std::string_view value) {
   }
 }
 
-Assignment CheckedAssignment(std::string_view argument) {
+struct NameAndValue {
+  std::string_view name, value;
+};
+
+NameAndValue SplitAssignment(std::string_view argument) {
   std::size_t equals = argument.find('=');
-  if (equals == std::string_view::npos) throw BadUsage{"not NAME=VALUE: " + std::string(argument)};
-  Assignment assignment{NamedSetting(argument.substr(0, equals)), {}};
-  std::string_view value = argument.substr(equals + 1);
+  if (equals == std::string_view::npos) throw BadUsage{"not NAME=VALUE: " + Quoted(argument)};
+  return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+Assignment CheckedAssignment(const SettingName& setting, std::string_view value) {
+  Assignment assignment{setting, {}, false, {}};
   ForEachFile([&](auto file) {
     using F = decltype(file);
     if (assignment.setting.file != F::kFile) return;
-    ForEachSetting<F>([&](std::string_view name, auto field, auto setting) {
+    ForEachSetting<F>([&](std::string_view name, auto field, auto setting_member) {
       if (name != assignment.setting.name) return;
-      assignment.value = Checked<MemberType<decltype(field)>, MemberType<decltype(setting)>>(name, value);
+      assignment.value =
+          Checked<MemberType<decltype(field)>, MemberType<decltype(setting_member)>>(name, value);
     });
   });
+  assignment.given = pc::LocaleToCp437(value).value_or(std::string(value));
   return assignment;
 }
 
-// Stores the assignment's value in the settings; true when it was one of the
-// six options.
-template <typename F>
-bool Apply(const Assignment& assignment) {
+Assignment CheckedAssignment(std::string_view argument) {
+  auto [name, value] = SplitAssignment(argument);
+  return CheckedAssignment(NamedSetting(name), value);
+}
+
+// Stores the assignment's value in `settings`; true when it names one of
+// the six options (from a settings text: changes one).
+template <typename F, typename Settings>
+bool Apply(const Assignment& assignment, Settings& settings) {
   bool option = false;
   ForEachSetting<F>([&](std::string_view name, auto, auto setting) {
     if (name != assignment.setting.name) return;
-    auto& target = F::Settings().*setting;
+    auto& target = settings.*setting;
     using S = std::remove_cvref_t<decltype(target)>;
     if constexpr (std::is_same_v<S, std::int16_t>) {
-      target = static_cast<std::int16_t>(std::stoi(assignment.value));
+      auto number = static_cast<std::int16_t>(std::stoi(assignment.value));
+      if (assignment.unless_stored && target == number) return;
+      target = number;
     } else {
+      std::string_view stored = WithoutTrailingBlanks(target.view());
+      if (assignment.unless_stored && (stored == WithoutTrailingBlanks(assignment.value) ||
+                                       stored == WithoutTrailingBlanks(assignment.given))) {
+        return;
+      }
       target = assignment.value;
     }
     option = kIsOption<S>;
@@ -359,7 +394,7 @@ void SetInFile(const std::vector<Assignment>& assignments) {
   }
   bool option_named = false;
   for (const Assignment& assignment : assignments) {
-    if (assignment.setting.file == F::kFile) option_named |= Apply<F>(assignment);
+    if (assignment.setting.file == F::kFile) option_named |= Apply<F>(assignment, F::Settings());
   }
   if constexpr (F::kFile == File::kEditor) {
     if (option_named) Config.EditorSettings.EditorCommand = BuildEditorCommand(Config.EditorSettings);
@@ -367,9 +402,9 @@ void SetInFile(const std::vector<Assignment>& assignments) {
   F::Write();
 }
 
-int Set(const Request& request, std::string& err) {
-  std::vector<Assignment> assignments;
-  for (const std::string& argument : request.operands) assignments.push_back(CheckedAssignment(argument));
+// The one write step of --set and --load: each file that an assignment
+// names is read, changed and written, TOVE.CFG first.
+int WriteAssignments(const std::vector<Assignment>& assignments, std::string& err) {
   int status = kOptionsDone;
   ForEachFile([&](auto file) {
     using F = decltype(file);
@@ -378,11 +413,100 @@ int Set(const Request& request, std::string& err) {
     if (!named || status != kOptionsDone) return;
     int code = pc::RunUntilHalt([&] { SetInFile<F>(assignments); });
     if (code >= 0) {
-      err.append("tovecfg: ").append(Config.ConfigPath.full()).append(": ").append(Reason(code)).append("\n");
+      err.append("tovecfg: ")
+          .append(Quoted(Config.ConfigPath.full()))
+          .append(": ")
+          .append(Reason(code))
+          .append("\n");
       status = kOptionsFileFailed;
     }
   });
   return status;
+}
+
+int Set(const Request& request, std::string& err) {
+  std::vector<Assignment> assignments;
+  for (const std::string& argument : request.operands) assignments.push_back(CheckedAssignment(argument));
+  return WriteAssignments(assignments, err);
+}
+
+// --- --load: a text of NAME=value lines, as --show prints them -----------
+
+// An EditorCommand line of a settings text, which only tells what the
+// command must come out as.
+struct CommandLine {
+  std::string where;  // "FILE:LINE"
+  std::string value;
+};
+
+// TOVE.CFG's settings as the write step will find them: the found file's,
+// else the defaults it will be created with.
+EditorSettingsData CurrentEditorSettings() {
+  if (!FindConfigFile(kEditorConfigName)) return EditorSettingsOf(DefaultEditorConfig(""));
+  return EditorSettingsOf(ReadFound<EditorFile>());
+}
+
+// The editor command is derived, so a line of it is only checked: against
+// the command the options give once the text is applied (the stored one
+// while no option changes).
+void CheckEditorCommand(const CommandLine& line, const std::vector<Assignment>& assignments) {
+  EditorSettingsData settings = CurrentEditorSettings();
+  bool option_changed = false;
+  for (const Assignment& assignment : assignments) {
+    if (assignment.setting.file == File::kEditor) option_changed |= Apply<EditorFile>(assignment, settings);
+  }
+  const std::string result =
+      pc::Cp437ToLocale((option_changed ? BuildEditorCommand(settings) : settings.EditorCommand).str());
+  if (WithoutBlanksAround(line.value) == WithoutBlanksAround(result)) return;
+  throw BadUsage{line.where + ": EditorCommand=" + Quoted(line.value) +
+                     ": built from the six options, which give \"" + result + "\"",
+                 false};
+}
+
+std::string_view WithoutLeadingSpace(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text;
+}
+
+int Load(const Request& request, std::string& err) {
+  const std::string& source = request.operands.front();
+  const bool from_stdin = source == "-";
+  const std::string shown_source = from_stdin ? "standard input" : Quoted(source);
+  pc::TextInput input =
+      from_stdin ? pc::ReadStandardInput(kMaxSettingsText) : pc::ReadTextFile(source, kMaxSettingsText);
+  if (!input.ok) throw FileFailure{shown_source + ": " + input.error};
+
+  std::vector<Assignment> assignments;
+  std::optional<CommandLine> command;
+  std::vector<std::pair<std::string, std::string>> seen;  // each name and where it was
+  std::string_view text = input.text;
+  for (std::size_t number = 1; !text.empty(); ++number) {
+    std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    std::string_view content = WithoutLeadingSpace(line);
+    if (content.empty() || content.front() == '#') continue;
+    const std::string where = shown_source + ":" + std::to_string(number);
+    try {
+      auto [name, value] = SplitAssignment(line);
+      SettingName setting = NamedSetting(name);
+      for (const auto& [earlier, earlier_where] : seen) {
+        if (earlier == setting.name) throw BadUsage{setting.name + " given twice, first at " + earlier_where};
+      }
+      seen.emplace_back(setting.name, where);
+      if (setting.name == "EditorCommand") {
+        command = CommandLine{where, std::string(value)};
+        continue;
+      }
+      Assignment assignment = CheckedAssignment(setting, value);
+      assignment.unless_stored = true;
+      assignments.push_back(std::move(assignment));
+    } catch (const BadUsage& bad) {
+      throw BadUsage{where + ": " + bad.message, false};
+    }
+  }
+  if (command) CheckEditorCommand(*command, assignments);
+  return WriteAssignments(assignments, err);
 }
 
 }  // namespace
@@ -405,14 +529,22 @@ int RunCommandLineOptions(const std::vector<std::string>& parameters, std::strin
       return kOptionsDone;
     }
     if (request.directory && !pc::dos::ChangeDirectory(*request.directory)) {
-      err.append("tovecfg: ").append(*request.directory).append(": ").append(Reason(3)).append("\n");
+      err.append("tovecfg: ").append(Quoted(*request.directory)).append(": ").append(Reason(3)).append("\n");
       return kOptionsFileFailed;
     }
     InitConfigFiles();
     Config.ShowNotices = false;
-    return request.action == Action::kShow ? Show(request, out, err) : Set(request, err);
+    switch (request.action) {
+      case Action::kShow: return Show(request, out, err);
+      case Action::kSet: return Set(request, err);
+      default: return Load(request, err);
+    }
   } catch (const BadUsage& bad) {
-    err.append("tovecfg: ").append(bad.message).append("\n").append(kUsage);
+    err.append("tovecfg: ").append(bad.message).append("\n");
+    if (bad.with_usage) err.append(kUsage);
     return kOptionsBadUsage;
+  } catch (const FileFailure& failure) {
+    err.append("tovecfg: ").append(failure.message).append("\n");
+    return kOptionsFileFailed;
   }
 }

@@ -1,9 +1,10 @@
 // The command line's options: --help, --version, and the settings of TOVE.CFG
-// and ZUB.CFG shown and changed without a terminal. The one-parameter command
-// line of the interactive program keeps what it accepted before: a directory
-// of that name always wins, then NEW or new; only a first parameter that
-// begins with "--", names no directory and is one of these options comes
-// here. Anything else, an unknown option too, goes to the interactive program.
+// and ZUB.CFG shown, changed, and given back as text without a terminal. The
+// one-parameter command line of the interactive program keeps what it
+// accepted before: a directory of that name always wins, then NEW or new;
+// only a first parameter that is one of these options (-h, or one beginning
+// with "--") and names no directory comes here. Anything else, an unknown
+// option too, goes to the interactive program.
 #pragma once
 
 #include <string>
@@ -11,7 +12,7 @@
 
 // Exit codes of the options.
 constexpr int kOptionsDone = 0;
-constexpr int kOptionsFileFailed = 1;  // a file missing or unreadable
+constexpr int kOptionsFileFailed = 1;  // a file missing or unreadable, or unwritable output
 constexpr int kOptionsBadUsage = 2;    // a bad option, name or value
 
 // True when the parameters (without the program name) ask for an option.

@@ -84,7 +84,11 @@ TEST_F(CommandLineOptionsTest, WhatCountsAsAnOption) {
       {{"--show"}, false},  // a directory of that name wins
       {{"--frob"}, false},  // unknown: the interactive program refuses it
       {{"NEW"}, false},
-      {{"-h"}, false},
+      {{"-h"}, true},
+      {{"--dir=x", "--show"}, true},
+      {{"--load=settings.txt"}, true},
+      {{"--"}, false},
+      {{"--", "--help"}, false},  // a directory named like an option follows
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters.empty() ? "none" : c.parameters.front());
@@ -106,6 +110,8 @@ TEST_F(CommandLineOptionsTest, HelpAndVersionNeedNothingAndTouchNothing) {
                            "TOVE.CFG", "ZUB.CFG", "PATH", "NO_COLOR", "TOVECFG_MONO", "Exit status"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
+  for (const char* text : {"--load FILE", "-h"}) EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  EXPECT_EQ(Options({"-h"}).out, help.out);
   Outcome version = Options({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out, "TOVECFG 1.0\n");
@@ -123,6 +129,10 @@ TEST_F(CommandLineOptionsTest, BadUsageIsExitTwo) {
       {"--set"},
       {"--show", "--frob"},
       {"--show", "Header"},
+      {"--load"},
+      {"--load", "a", "b"},
+      {"--load=a", "b"},
+      {"--dir=.", "--dir", ".", "--show"},
   };
   for (const auto& parameters : cases) {
     SCOPED_TRACE(parameters.back());
@@ -142,6 +152,7 @@ TEST_F(CommandLineOptionsTest, ShowPrintsEverySettingInTheFilesOrder) {
   Outcome one = Options({"--show", "menuitem2"});
   EXPECT_EQ(one.code, 0);
   EXPECT_EQ(one.out, "NONE\n");
+  EXPECT_EQ(Options({"--dir=.", "--show", "--", "MaxLines"}).out, "1024\n");
 }
 
 TEST_F(CommandLineOptionsTest, ShowNamesAMissingOrUnreadableFileAndCreatesNothing) {
@@ -191,7 +202,6 @@ TEST_F(CommandLineOptionsTest, SetWritesWhatTheFormsAndSaveWrite) {
   // The READ stores every field it passes through blank-padded, so the
   // fields the keys went through on the way to Program2 differ; Program2
   // itself is stored as the form stores it, and nothing else is touched.
-  const std::string program2 = "MYTOOL.EXE" + std::string(30, ' ');
   Bytes zub = ReadBytes(At("ZUB.CFG"));
   const auto field = [](const Bytes& bytes) { return Bytes(bytes.begin() + 174, bytes.begin() + 215); };
   EXPECT_EQ(field(zub), field(command));
@@ -200,7 +210,7 @@ TEST_F(CommandLineOptionsTest, SetWritesWhatTheFormsAndSaveWrite) {
   EXPECT_EQ(zub, expected);
   Outcome show = Options({"--show"});
   EXPECT_NE(show.out.find("MaxLines=16000\nEditorCommand= WRAP \nWordWrap=Yes\n"), std::string::npos);
-  EXPECT_NE(show.out.find("Program2=" + program2 + "\n"), std::string::npos);
+  EXPECT_NE(show.out.find("Program2=MYTOOL.EXE\n"), std::string::npos);  // shown without the padding
 }
 
 TEST_F(CommandLineOptionsTest, SetFollowsTheFormsRules) {
@@ -212,7 +222,8 @@ TEST_F(CommandLineOptionsTest, SetFollowsTheFormsRules) {
 
   ASSERT_EQ(Options({"--set", "maxlines=7", "SpellChecker=/usr/bin/ispell"}).code, 0);
   EXPECT_EQ(Options({"--show", "EditorCommand"}).out, "CUSTOM\n");  // no option named: kept
-  EXPECT_EQ(Options({"--show", "SpellChecker"}).out, "/USR/BIN/ISPELL" + std::string(25, ' ') + "\n");
+  EXPECT_EQ(Options({"--show", "SpellChecker"}).out, "/USR/BIN/ISPELL\n");
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG"))[92], 40);  // stored padded, as the form stores it
   EXPECT_EQ(Options({"--show", "MaxLines"}).out, "7\n");
 
   ASSERT_EQ(
@@ -226,7 +237,7 @@ TEST_F(CommandLineOptionsTest, SetFollowsTheFormsRules) {
   EXPECT_EQ(Options({"--show", "MenuItem2"}).out, "NONE\n");
 
   ASSERT_EQ(Options({"--set", "HelpLine3=a=b"}).code, 0);  // split at the first '='
-  EXPECT_EQ(Options({"--show", "HelpLine3"}).out, "a=b" + std::string(37, ' ') + "\n");
+  EXPECT_EQ(Options({"--show", "HelpLine3"}).out, "a=b\n");
 }
 
 TEST_F(CommandLineOptionsTest, ABadNameOrValueTouchesNoFile) {
@@ -310,10 +321,124 @@ TEST_F(CommandLineOptionsTest, ValuesPassThroughTheLocalesEncoding) {
             "e \xAB \xB0");
   EXPECT_EQ(lacking.code, 2);
   EXPECT_NE(lacking.err.find("HelpLine2"), std::string::npos);
-  EXPECT_EQ(shown.out, "Größe ½ ░" + std::string(31, ' ') + "\n");
+  EXPECT_EQ(shown.out, "Größe ½ ░\n");
   EXPECT_EQ(ascii.out, std::string("Gr") + pc::Cp437ToAscii(0x94) + pc::Cp437ToAscii(0xE1) + "e " +
-                           pc::Cp437ToAscii(0xAB) + " " + pc::Cp437ToAscii(0xB0) + std::string(31, ' ') +
-                           "\n");
+                           pc::Cp437ToAscii(0xAB) + " " + pc::Cp437ToAscii(0xB0) + "\n");
+}
+
+class SettingsTextTest : public CommandLineOptionsTest {
+ protected:
+  void WriteText(std::string_view text) {
+    Bytes bytes(text.begin(), text.end());
+    WriteBytes(At("settings.txt"), bytes);
+  }
+};
+
+TEST_F(SettingsTextTest, LoadGivesBackWhatShowPrintedByteForByte) {
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 locale";
+  // First the defaults as Save writes them, their texts unpadded; then what
+  // --set made of them: padded texts, two options on, characters past ASCII.
+  WriteBytes(At("TOVE.CFG"), EditorBytes(Cwd() + "/TOVE.CFG"));
+  WriteBytes(At("ZUB.CFG"), CommandBytes(Cwd() + "/ZUB.CFG"));
+  struct Round {
+    std::vector<std::string> set_first;  // what the files are made of
+    std::vector<std::string> set_between;
+    std::string load;
+  };
+  const Round rounds[] = {
+      {{}, {"--set", "WordWrap=No", "AutoSave=Yes", "MaxLines=77"}, "settings.txt"},
+      {{"--set", "WordWrap=Yes", "CreateBackups=No", "SpellChecker=ispell", "HelpLine1=Größe ½ ░",
+        "MenuItem2=[E]dit  ", "MaxLines=9"},
+       {"--set", "WordWrap=No", "AutoSave=Yes", "SpellChecker=X", "HelpLine1=x", "MenuItem2=M"},
+       "--load=settings.txt"},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.load);
+    if (!round.set_first.empty()) {
+      ASSERT_EQ(Options(round.set_first).code, 0);
+    }
+    const Bytes editor = ReadBytes(At("TOVE.CFG")), command = ReadBytes(At("ZUB.CFG"));
+    const std::string shown = Options({"--show"}).out;
+    WriteText(shown);
+    ASSERT_EQ(Options(round.set_between).code, 0);
+    ASSERT_NE(Options({"--show"}).out, shown);
+
+    Outcome load = round.load == "settings.txt" ? Options({"--load", "settings.txt"}) : Options({round.load});
+    EXPECT_EQ(load.code, 0) << load.err;
+    EXPECT_EQ(load.out + load.err, "");
+    EXPECT_EQ(Options({"--show"}).out, shown);
+    EXPECT_EQ(ReadBytes(At("TOVE.CFG")), editor);
+    EXPECT_EQ(ReadBytes(At("ZUB.CFG")), command);
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+TEST_F(SettingsTextTest, ABadLineWritesNothing) {
+  WriteDefaults();
+  const Bytes editor = ReadBytes(At("TOVE.CFG")), command = ReadBytes(At("ZUB.CFG"));
+  struct Case {
+    std::string text;
+    std::string message;  // where and what
+  };
+  const Case cases[] = {
+      {"MaxLines=7\nWordWrap\n", "settings.txt:2: not NAME=VALUE: WordWrap"},
+      {"MaxLines=7\n\n# a comment\nNope=1\n", "settings.txt:4: no setting is called Nope"},
+      {"Program1=OK.EXE\nMaxLines=0", "settings.txt:2: MaxLines=0: not a whole number"},
+      {"maxlines=7\nMaxLines=7\n", "settings.txt:2: MaxLines given twice, first at settings.txt:1"},
+      {"FileName=x\n", "settings.txt:1: no setting is called FileName"},
+      // The command is derived: it must be what the options give.
+      {"WordWrap=Yes\nEditorCommand=\n", "settings.txt:2: EditorCommand=: built from the six options"},
+      {"EditorCommand= WRAP \n",
+       "settings.txt:1: EditorCommand= WRAP : built from the six options, which give \"\""},
+      {"Program1=a\x1b]2;X\ab\n", "settings.txt:1: Program1=a\\e]2;X\\ab: holds a character"},
+      {"HelpLine1=x\r\n", "settings.txt:1: HelpLine1=x\\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    WriteText(c.text);
+    Outcome outcome = Options({"--load", "settings.txt"});
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_NE(outcome.err.find("tovecfg: " + c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("Usage:"), std::string::npos);  // the text is at fault, not the command
+    EXPECT_EQ(ReadBytes(At("TOVE.CFG")), editor);
+    EXPECT_EQ(ReadBytes(At("ZUB.CFG")), command);
+  }
+  fs::remove(At("TOVE.CFG"));
+  WriteText("WordWrap=Yes\nEditorCommand=NOSTATUS\n");
+  EXPECT_EQ(Options({"--load", "settings.txt"}).code, 2);
+  EXPECT_FALSE(fs::exists(At("TOVE.CFG")));
+}
+
+TEST_F(SettingsTextTest, CommentsBlankLinesAnyCaseAndOnlyTheNamedFileWritten) {
+  WriteDefaults();
+  const Bytes command = ReadBytes(At("ZUB.CFG"));
+  WriteText(
+      "# my editor\n"
+      "\n"
+      "   # an indented comment\n"
+      "  \t\n"
+      "wordwrap=yes\n"
+      "EditorCommand=WRAP\n"  // blanks trimmed at both ends
+      "MAXLINES=500");        // no line end
+  Outcome load = Options({"--load", "settings.txt"});
+  EXPECT_EQ(load.code, 0) << load.err;
+  EXPECT_EQ(Options({"--show", "EditorCommand"}).out, " WRAP \n");
+  EXPECT_EQ(Options({"--show", "MaxLines"}).out, "500\n");
+  EXPECT_EQ(ReadBytes(At("ZUB.CFG")), command);
+}
+
+TEST_F(SettingsTextTest, ATextThatCannotBeReadIsExitOne) {
+  WriteDefaults();
+  const Bytes editor = ReadBytes(At("TOVE.CFG"));
+  fs::create_directory(At("folder"));
+  for (const char* name : {"missing.txt", "folder"}) {
+    SCOPED_TRACE(name);
+    Outcome outcome = Options({"--load", name});
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.err.rfind(std::string("tovecfg: ") + name + ": ", 0), 0u) << outcome.err;
+  }
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), editor);
 }
 
 // A missing UTF-8 locale reads as C.UTF-8 would; where the locale cannot

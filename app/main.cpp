@@ -1,5 +1,8 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,21 @@
 
 namespace {
 
+void WriteError(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+// A full disk or a closed descriptor shows only when the buffer is flushed
+// and the stream closed, so both are checked. Where nothing is to be
+// printed standard output is left alone: its being closed then harms no one.
+// Returns 0, or the system's number for why not.
+int WriteStandardOutput(const std::string& text) {
+  if (text.empty()) return 0;
+  int error = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) error = errno;
+  errno = 0;
+  if (std::fclose(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  return error;
+}
+
 // The options need no terminal: they run on a PC without a screen, with the
 // locale's encoding for what they print and take. (C stdio: the C++ streams
 // would bring their locale machinery into every start of the program.)
@@ -22,8 +40,11 @@ int RunOptions(const std::vector<std::string>& parameters) {
   std::string out, err;
   int code = RunCommandLineOptions(parameters, out, err);
   pc::Shutdown();
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fwrite(err.data(), 1, err.size(), stderr);
+  if (int error = WriteStandardOutput(out); error != 0) {
+    err.append("tovecfg: cannot write standard output: ").append(std::strerror(error)).append("\n");
+    code = kOptionsFileFailed;
+  }
+  WriteError(err);
   return code;
 }
 
@@ -32,14 +53,29 @@ int RunOptions(const std::vector<std::string>& parameters) {
 int main(int argc, char** argv) {
   std::vector<std::string> parameters(argv + 1, argv + argc);
   if (WantsCommandLineOptions(parameters)) return RunOptions(parameters);
-  // Said before the screen covers it, and again once the screen is back.
+  // Said before the screen covers it, and again once the screen is back; the
+  // locale also shows a refused parameter.
   const std::string notice = pc::LimitedTextNotice(pc::UseCharacterLocale());
   std::fputs(notice.c_str(), stderr);
+  std::optional<std::string> parameter = ProgramParameter(parameters);
+  const bool refused = parameter && IsInvalidParameter(*parameter);
+  // Only a parameter the program would take needs the terminal's answer.
+  if (refused && !pc::HasTerminal()) {
+    WriteError(InvalidParameterReport(*parameter));
+    return kInvalidParameterStatus;
+  }
   auto device = pc::MakeTerminalDevice();
-  if (!device) return 1;  // the device has said why
+  if (!device) {  // the device has said why
+    if (!refused) return 1;
+    WriteError(InvalidParameterReport(*parameter));
+    return kInvalidParameterStatus;
+  }
   pc::Boot(std::move(device), pc::TerminalBootOptions());
   int code = pc::RunUntilHalt([&] { TovecfgMain(parameters); });
   pc::Shutdown();
+  // The terminal is back on its normal screen: what ended the program stays
+  // readable there.
   std::fputs(notice.c_str(), stderr);
+  WriteError(Program.LastingReport);
   return code < 0 ? 0 : code;
 }

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/dos_shell.h"
 #include "app/layers.h"
@@ -11,8 +13,11 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/halt.h"
+#include "platform/locale_text.h"
+#include "platform/quoted_text.h"
 #include "platform/video.h"
 #include "toolkit/core/core_init.h"
+#include "toolkit/core/errors.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/forms_init.h"
 #include "toolkit/screen/dialog.h"
@@ -28,6 +33,7 @@ constexpr std::uint16_t kCursorOffShape = 0x2607;
 constexpr std::uint16_t kCursorOnShape = 0x0506;
 constexpr std::uint8_t kMonochromeMode = 7;
 constexpr unsigned kAbortPauseMs = 2000;
+constexpr std::string_view kInvalidDirectory = "Invalid Directory! - Aborting!";
 
 // Each empty look is followed by a real wait, so it gives nothing away first.
 void WaitForKey() {
@@ -47,6 +53,38 @@ void ReportAbnormalEnd(int code) {
   pc::con::WriteLn();
   pc::con::WriteLn("Press any key to Exit...");
   WaitForKey();  // the key stays in the buffer
+}
+
+bool IsNew(const std::string& parameter) { return parameter == "NEW" || parameter == "new"; }
+
+// A detail's lines as one line (the detail may end its lines with CR LF).
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (char c : text) {
+    if (c != '\r' && c != '\n') {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// The words of the report that ended the program with `code`, for standard
+// error: a run-time error is a configuration file's, named by its path; any
+// other is the error reporter's, with its detail.
+std::string LastingReportOf(int code) {
+  const std::string text = ErrorText(static_cast<std::uint16_t>(code)).str();
+  const std::string number = std::to_string(code);
+  if (pc::RunErrorPending()) {
+    return "tovecfg: " + pc::QuotedText(Config.ConfigPath.full()) + ": Error: " + number + " (" + text +
+           ")\n";
+  }
+  std::string report = "tovecfg: Error # " + number + " (" + text + ")";
+  std::string detail = OneLine(Errors.ReportedMessage.view());
+  if (!detail.empty()) report += ": " + pc::QuotedText(pc::Cp437ToLocale(detail));
+  return report + "\n";
 }
 
 }  // namespace
@@ -113,27 +151,48 @@ void SetToolkitDefaults() {
   Menu.SideExitKeys = false;
 }
 
+std::optional<std::string> ProgramParameter(const std::vector<std::string>& parameters) {
+  std::size_t first = !parameters.empty() && parameters.front() == "--" ? 1 : 0;
+  if (first >= parameters.size()) return std::nullopt;
+  return parameters[first];
+}
+
+bool IsInvalidParameter(const std::string& parameter) {
+  return !pc::dos::IsDirectory(parameter) && !IsNew(parameter);
+}
+
+std::string InvalidParameterReport(const std::string& parameter) {
+  return "tovecfg: " + pc::QuotedText(parameter) + ": " + std::string(kInvalidDirectory) + "\n";
+}
+
 void HandleCommandLine(const std::vector<std::string>& parameters) {
-  if (parameters.empty()) return;
   // The whole parameter: a Unix path may be longer than the 79 characters a
   // shown text holds.
-  const std::string& parameter = parameters.front();
-  if (pc::dos::ChangeDirectory(parameter)) return;
-  if (parameter == "NEW" || parameter == "new") {
+  std::optional<std::string> parameter = ProgramParameter(parameters);
+  if (!parameter) return;
+  if (pc::dos::ChangeDirectory(*parameter)) return;
+  if (IsNew(*parameter)) {
     CreateEditorConfig();
     CreateCommandConfig();
     return;
   }
-  pc::con::Write("\aInvalid Directory! - Aborting!");
+  pc::con::Write("\a" + std::string(kInvalidDirectory));
   pc::Delay(kAbortPauseMs);
+  // A refused parameter is a failure, not the success the status 0 of old
+  // made it look.
+  Program.EndStatus = kInvalidParameterStatus;
+  Program.LastingReport = InvalidParameterReport(*parameter);
   pc::Halt(0);
 }
 
 void ExitHandler() {
-  if (pc::ExitCode() != 0) ReportAbnormalEnd(pc::ExitCode());
-  // No error line of the runtime's own, and the process always ends with 0.
+  if (pc::ExitCode() != 0) {
+    Program.LastingReport = LastingReportOf(pc::ExitCode());
+    ReportAbnormalEnd(pc::ExitCode());
+  }
+  // No error line of the runtime's own; an error report ends with 0.
   pc::RunErrorPending() = false;
-  pc::ExitCode() = 0;
+  pc::ExitCode() = Program.EndStatus;
   pc::con::SetTextAttr(Program.StartTextAttr);
   pc::con::ClrScr();
   if (Program.StartVideoMode != kMonochromeMode) pc::SetVideoMode(Program.StartVideoMode);

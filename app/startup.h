@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct ProgramState {
   std::uint8_t StartTextAttr = 0x07;
   CountedString<79> BlankHelpLine;
   std::uint8_t HelpLineRow = 25;
+  // The process's exit status, which the exit handler leaves in force.
+  int EndStatus = 0;
+  // The report that ended the program, to be written once more on standard
+  // error when the terminal has been given back, so that it outlives the
+  // screen; empty when the program ended normally.
+  std::string LastingReport;
 };
 extern ProgramState Program;
 
@@ -35,8 +42,20 @@ void InitProgramState();
 void SetLauncherSettings();
 void SetToolkitDefaults();
 // Changes into the parameter's directory, or creates both files for "NEW";
-// aborts the program on anything else.
+// aborts the program on anything else, with exit status 2.
 void HandleCommandLine(const std::vector<std::string>& parameters);
+
+// The exit status of the abort on a parameter that is neither a directory
+// nor NEW.
+constexpr int kInvalidParameterStatus = 2;
+// The parameter the interactive program takes: the first, or the one after a
+// first "--" (which ends the options); none without one.
+std::optional<std::string> ProgramParameter(const std::vector<std::string>& parameters);
+// True for a parameter that can only end in the abort: no directory, and
+// neither NEW nor new.
+bool IsInvalidParameter(const std::string& parameter);
+// The abort's words for standard error, with the parameter made safe to show.
+std::string InvalidParameterReport(const std::string& parameter);
 
 // Installed as the program's exit procedure at start-up.
 void ExitHandler();

@@ -18,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/video.h"
 #include "tests/support/file_test_support.h"
+#include "toolkit/core/errors.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/screen/dialog.h"
 #include "toolkit/screen/menu.h"
@@ -174,18 +175,39 @@ TEST_F(StartupTest, ADirectoryTooDeepToNameIsStillWorkedIn) {
   EXPECT_EQ(fs::current_path(), scratch_.root());
 }
 
-TEST_F(StartupTest, AnyOtherParameterAbortsAndTouchesNothing) {
-  for (const char* parameter : {"New", "nEW", "missing-dir", ""}) {
-    SCOPED_TRACE(parameter);
+TEST_F(StartupTest, AnyOtherParameterAbortsWithStatusTwoAndTouchesNothing) {
+  struct Case {
+    std::vector<std::string> parameters;
+    std::string report;  // written again once the terminal is back
+  };
+  const Case cases[] = {
+      {{"New"}, "tovecfg: New: Invalid Directory! - Aborting!\n"},
+      {{"nEW"}, "tovecfg: nEW: Invalid Directory! - Aborting!\n"},
+      {{"missing-dir", "NEW"}, "tovecfg: missing-dir: Invalid Directory! - Aborting!\n"},
+      {{""}, "tovecfg: : Invalid Directory! - Aborting!\n"},
+      {{"--", "--frob"}, "tovecfg: --frob: Invalid Directory! - Aborting!\n"},
+      {{"\x1b]2;X\a"}, "tovecfg: \\e]2;X\\a: Invalid Directory! - Aborting!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
     testdir::Scratch scratch;
     int bells = device().bells();
     std::uint64_t start_ms = device().now_ms();
-    EXPECT_EQ(Run({parameter}), 0);
+    EXPECT_EQ(Run(c.parameters), kInvalidParameterStatus);
     EXPECT_EQ(device().bells(), bells + 1);
     EXPECT_GE(device().now_ms() - start_ms, 2000u);
     EXPECT_TRUE(Showed("Invalid Directory! - Aborting!"));
+    EXPECT_EQ(Program.LastingReport, c.report);
     EXPECT_TRUE(fs::is_empty(scratch.root()));
   }
+}
+
+TEST_F(StartupTest, AfterTheDoubleDashADirectoryNamedLikeAnOptionIsEntered) {
+  fs::create_directory(scratch_.Dir("x") / "--show");
+  fs::current_path(scratch_.root() / "x");
+  HandleCommandLine({"--", "--show"});
+  EXPECT_EQ(fs::current_path(), scratch_.root() / "x" / "--show");
+  EXPECT_TRUE(Program.LastingReport.empty());
 }
 
 TEST_F(StartupTest, WithoutAParameterFilesAreFoundAlongPath) {
@@ -204,10 +226,11 @@ TEST_F(StartupTest, AFailedReadEndsWithTheTwoStageReportAndExitCodeZero) {
     const char* what;
     bool (*protect)(const fs::path&);
     const char* error_line;
+    const char* lasting;  // the report's words once the screen is gone
   };
   const Case cases[] = {
-      {"short file", [](const fs::path&) { return true; }, "Error: 100"},
-      {"read-only file", testdir::MakeReadOnly, "Error: 5"},
+      {"short file", [](const fs::path&) { return true; }, "Error: 100", "Error: 100 (Disk read error)"},
+      {"read-only file", testdir::MakeReadOnly, "Error: 5", "Error: 5 (File access denied)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,6 +247,8 @@ TEST_F(StartupTest, AFailedReadEndsWithTheTwoStageReportAndExitCodeZero) {
     ScriptReportKeys();
     EXPECT_EQ(Run({}), 0);
     EXPECT_TRUE(ShowedErrorReport(c.error_line));
+    EXPECT_EQ(Program.LastingReport,
+              "tovecfg: " + (scratch.root() / "TOVE.CFG").string() + ": " + c.lasting + "\n");
     EXPECT_EQ(pc::KeysBuffered(), 1);  // the last key is left for whoever reads next
     EXPECT_FALSE(pc::RunErrorPending());
     EXPECT_EQ(ReadBytes(scratch.root() / "TOVE.CFG"), before);
@@ -250,6 +275,15 @@ TEST_F(StartupTest, AFailedSaveEndsTheSameWayAndKeepsTheOldFile) {
   EXPECT_TRUE(ShowedErrorReport(error_line));
   EXPECT_EQ(ReadBytes(scratch_.root() / "locked" / "TOVE.CFG"), old);
   EXPECT_EQ(fs::current_path(), scratch_.root());
+}
+
+TEST_F(StartupTest, AToolkitErrorsReportIsKeptInOneLineForAfterTheScreen) {
+  InitProgramState();
+  pc::AddExitHandler(ExitHandler);
+  ScriptReportKeys();
+  EXPECT_EQ(pc::RunUntilHalt([] { RaiseError(212, "SGNextField = 9\r\nValid Range = 1..2 [ReadGets]"); }), 0);
+  EXPECT_EQ(Program.LastingReport,
+            "tovecfg: Error # 212 (Request beyond range): SGNextField = 9 Valid Range = 1..2 [ReadGets]\n");
 }
 
 TEST_F(StartupTest, TheExitHandlerRestoresTheStartModeUnlessItWasMonochrome) {

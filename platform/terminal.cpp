@@ -253,6 +253,13 @@ std::unique_ptr<Device> MakeTerminalDevice(const TerminalOptions& options) {
     std::fprintf(stderr, "TOVECFG needs a terminal: standard input and output must both be one.\n");
     return nullptr;
   }
+  if (options.term == nullptr) {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+      std::fprintf(stderr, "TOVECFG: TERM is not set, so the type of the terminal is unknown.\n");
+      return nullptr;
+    }
+  }
   if (g_open.exchange(true)) {
     std::fprintf(stderr, "TOVECFG: the terminal is already in use.\n");
     return nullptr;
@@ -261,6 +268,8 @@ std::unique_ptr<Device> MakeTerminalDevice(const TerminalOptions& options) {
   if (!terminal->Open(options.term)) return nullptr;  // the destructor gives back what was taken
   return terminal;
 }
+
+bool HasTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 void RestoreTerminalNow() { RestoreSavedTerminal(); }
 

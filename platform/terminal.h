@@ -30,6 +30,10 @@ struct TerminalOptions {
 std::unique_ptr<Device> MakeTerminalDevice();
 std::unique_ptr<Device> MakeTerminalDevice(const TerminalOptions& options);
 
+// True when standard input and output are both a terminal, the first thing
+// the terminal device needs.
+bool HasTerminal();
+
 // Puts the terminal back the way the program found it (modes, mouse
 // reporting, cursor, colours, normal screen) using only async-signal-safe
 // calls; does nothing when no terminal device is active. For the signal

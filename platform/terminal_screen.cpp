@@ -13,6 +13,7 @@
 #include <ncursesw/curses.h>
 
 #include "platform/cp437.h"
+#include "platform/quoted_text.h"
 #include "platform/terminfo.h"
 #include "platform/write_all.h"
 
@@ -119,12 +120,14 @@ bool TerminalScreen::Open(const char* term) {
   screen_ = newterm(term, out_file_, in_file_);
   if (screen_ == nullptr) {
     const char* name = term ? term : std::getenv("TERM");
-    std::fprintf(stderr, "TOVECFG: the terminal type \"%s\" is unknown.\n", name ? name : "");
+    std::fprintf(stderr, "TOVECFG: the terminal type \"%s\" is unknown.\n",
+                 QuotedText(name ? name : "").c_str());
     return false;
   }
   set_term(screen_);
   if (Capability("cup").empty()) {
-    std::fprintf(stderr, "TOVECFG: the terminal type \"%s\" cannot place the cursor.\n", termname());
+    std::fprintf(stderr, "TOVECFG: the terminal type \"%s\" cannot place the cursor.\n",
+                 QuotedText(termname()).c_str());
     return false;
   }
   return true;

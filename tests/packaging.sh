@@ -34,6 +34,23 @@ if command -v mandoc >/dev/null; then
   check "mandoc finds nothing in the man page" [ -z "$lint" ]
 fi
 
+# The man page keeps up with the program: every option --help lists is in
+# its SYNOPSIS, and its EXIT STATUS gives every case of each status.
+man_text=$(groff -man -Tascii -P-cbu "$man_page" 2>/dev/null)
+section() { sed -n "/^$1/,/^[A-Z][A-Z ]*\$/p" <<<"$man_text" | sed '1d;$d'; }
+synopsis=$(section SYNOPSIS)
+in_synopsis() { grep -qE -- "(^|[][ |])$1([] |=]|\$)" <<<"$synopsis"; }
+options=$("$build/tovecfg" --help | grep -oE -- '^  -[-a-z]*(, -[a-z]+)?' | tr -d ' ' | tr ',' '\n' | sort -u)
+check "--help lists options" [ -n "$options" ]
+for option in $options; do
+  check "the man page's SYNOPSIS has $option" in_synopsis "$option"
+done
+exit_status=$(section "EXIT STATUS" | tr -s ' \n' '  ')
+for case in "0 done" "1 a file missing or unreadable" "failed write of standard output" "no terminal" \
+  "2 bad usage"; do
+  check "the man page's EXIT STATUS has '$case'" grep -qF -- "$case" <<<"$exit_status"
+done
+
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 check "installed: the binary" [ -x "$work/prefix/bin/tovecfg" ]
 check "installed: the man page" gzip -t "$work/prefix/share/man/man1/tovecfg.1.gz"

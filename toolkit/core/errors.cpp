@@ -54,7 +54,8 @@ void ReportError() {
   pc::con::WriteLn();
   pc::con::WriteLn("Program halted.");
   pc::con::WriteLn("Error # " + PaddedCode(Errors.ErrorCode) + " (" + text.str() + ")");
-  pc::con::WriteLn(TakeErrorMessage());
+  Errors.ReportedMessage = TakeErrorMessage();
+  pc::con::WriteLn(Errors.ReportedMessage);
   // The last dash fills the row; a line end would scroll the box.
   pc::con::Write(std::string(80, '-'));
 

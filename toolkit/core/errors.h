@@ -16,6 +16,9 @@ struct ErrorState {
   std::uint16_t ErrorCode = 0;  // last error raised; 0 = none
   String255 ErrorMessage;       // its detail; may hold several lines (line feeds)
   bool ReportErrors = true;     // raising reports at once (and so ends the program)
+  // The detail the last report showed, kept for a copy of the report that
+  // outlives the screen.
+  String255 ReportedMessage;
 };
 extern ErrorState Errors;
 
