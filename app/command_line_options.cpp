@@ -347,7 +347,8 @@ Assignment CheckedAssignment(const SettingName& setting, std::string_view value)
           Checked<MemberType<decltype(field)>, MemberType<decltype(setting_member)>>(name, value);
     });
   });
-  assignment.given = pc::LocaleToCp437(value).value_or(std::string(value));
+  pc::Cp437Text given = pc::LocaleToCp437(value);
+  assignment.given = given.fault == pc::Cp437Text::Fault::kNone ? given.cp437 : std::string(value);
   return assignment;
 }
 
