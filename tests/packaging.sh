@@ -7,18 +7,25 @@
 # never installed.
 #
 # The package comes from a release build of its own in BUILD_DIR, configured
-# with the tests' generator and compiler; only what is installed is brought up
-# to date (the tests and benchmarks are not built there).
+# with the tests' generator and always with g++, the compiler Debian builds its
+# packages with (clang 14 gets no fortified functions from glibc's headers);
+# only what is installed is brought up to date (the tests and benchmarks are
+# not built there).
 #
-#   tests/packaging.sh BUILD_DIR SOURCE_DIR GENERATOR CXX_COMPILER
+#   tests/packaging.sh BUILD_DIR SOURCE_DIR GENERATOR
 set -u
 
-usage="usage: $0 BUILD_DIR SOURCE_DIR GENERATOR CXX_COMPILER"
+usage="usage: $0 BUILD_DIR SOURCE_DIR GENERATOR"
 build=${1:?$usage}
 source_dir=$(realpath "${2:?$usage}")
 man_page=$source_dir/tovecfg.1
-if ! cmake -S "$source_dir" -B "$build" -G "${3:?$usage}" -DCMAKE_CXX_COMPILER="${4:?$usage}" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null ||
+generator=${3:?$usage}
+configure() {
+  cmake -S "$source_dir" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+}
+# A build configured by another generator or compiler is configured afresh.
+if ! { configure || { rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles" && configure; }; } ||
   ! cmake --build "$build" -j 4 --target tovecfg man_page changelog completions >/dev/null; then
   echo "FAIL the release build"
   exit 1
