@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # The shell completions, each in its own shell, on one table of command lines:
 # bash by calling the completion function as readline would (bash-completion
-# loaded), zsh by calling the completion function with the completion
-# system's builtins replaced by recorders (zsh filters the candidates by the
-# typed prefix itself, so its cases check the context, not the filtering), and
-# fish by its own `complete -C`. zsh and fish are skipped where not installed.
+# loaded), zsh by typing a Tab into its completion system on a
+# pseudo-terminal (tests/zsh_complete.zsh), and fish by its own `complete -C`. zsh and fish are skipped where not installed.
 #
 #   tests/completions.sh COMPLETION_DIR   # the filled-in scripts
 set -u
 
 scripts=$(realpath "${1:?usage: $0 COMPLETION_DIR}")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/sub" "$work/other"
@@ -33,26 +32,8 @@ offers_bash() {
 }
 
 offers_zsh() {
-  zsh -f -c '
-    setopt extendedglob
-    compadd() {
-      local suffix=
-      while [[ $1 == -* && $1 != -- ]]; do
-        [[ $1 == -S ]] && { suffix=$2; shift; }
-        shift
-      done
-      [[ $1 == -- ]] && shift
-      print -rl -- ${^@}$suffix
-    }
-    _describe() { print -rl -- ${${(P)${@[-1]}}%%:*}; }
-    _files() { if [[ ${1:-} == -/ ]]; then print -rl -- *(/); else print -rl -- *; fi; }
-    compset() { return 0; }
-    words=(${=2})
-    [[ $2 == *" " ]] && words+=("")
-    CURRENT=${#words}
-    fpath=($1 $fpath)
-    autoload -Uz _tovecfg
-    _tovecfg' zsh "$scripts" "$1"
+  timeout 20 zsh -f "$here/zsh_complete.zsh" "$scripts" "$1" "$work/zsh-offers"
+  [ -e "$work/zsh-offers" ] && cat "$work/zsh-offers" && rm "$work/zsh-offers"
 }
 
 # fish offers the whole token, a description after a tab, and directories
