@@ -1,15 +1,36 @@
 #!/usr/bin/env bash
 # Checks what a user installs: the man page passes the roff lint; `cmake
-# --install` puts the binary and the man page under a prefix; the Debian
-# package holds the binary, the compressed man page and the copyright file,
-# with dependencies computed from the binary. The package is only unpacked,
+# --install` puts the binary, the man page and the shell completions under a
+# prefix; the Debian package holds them, the compressed changelog and the
+# copyright file, with dependencies computed from the binary, and lintian finds
+# no error, warning or hardening flaw in it. The package is only unpacked,
 # never installed.
 #
-#   tests/packaging.sh BUILD_DIR MAN_PAGE
+# The package comes from a release build of its own in BUILD_DIR, configured
+# with the tests' generator and always with g++, the compiler Debian builds its
+# packages with (clang 14 gets no fortified functions from glibc's headers);
+# only what is installed is brought up to date (the tests and benchmarks are
+# not built there).
+#
+#   tests/packaging.sh BUILD_DIR SOURCE_DIR GENERATOR
 set -u
 
-build=$(realpath "${1:?usage: $0 BUILD_DIR MAN_PAGE}")
-man_page=$(realpath "${2:?usage: $0 BUILD_DIR MAN_PAGE}")
+usage="usage: $0 BUILD_DIR SOURCE_DIR GENERATOR"
+build=${1:?$usage}
+source_dir=$(realpath "${2:?$usage}")
+man_page=$source_dir/tovecfg.1
+generator=${3:?$usage}
+configure() {
+  cmake -S "$source_dir" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+}
+# A build configured by another generator or compiler is configured afresh.
+if ! { configure || { rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles" && configure; }; } ||
+  ! cmake --build "$build" -j 4 --target tovecfg man_page changelog completions >/dev/null; then
+  echo "FAIL the release build"
+  exit 1
+fi
+build=$(realpath "$build")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -25,7 +46,25 @@ check() {
   if "$@"; then pass "$what"; else fail "$what"; fi
 }
 # The program answers with no terminal and no TERM.
+completions=(share/bash-completion/completions/tovecfg share/zsh/vendor-completions/_tovecfg
+  share/fish/vendor_completions.d/tovecfg.fish)
 answers_version() { [[ $(env -i "$1" --version </dev/null 2>&1) == "TOVECFG 1.0" ]]; }
+
+# Every error, warning and informational tag fails (the hardening and the
+# unneeded sections are informational, as are the spelling tags the overrides
+# file answers for the program's own texts, and an override that no longer
+# matches); pedantic and experimental ones are shown, not counted.
+lint_package() {
+  if ! command -v lintian >/dev/null; then
+    echo "skip lintian: it is not installed"
+    return
+  fi
+  local tags bad
+  tags=$(lintian -EvIL +pedantic "$1" 2>/dev/null | grep -E '^[EWIPX]: ')
+  bad=$(grep -E '^[EWI]: ' <<<"$tags")
+  [ -n "$tags" ] && echo "     | ${tags//$'\n'/$'\n     | '}"
+  check "lintian finds no error, warning or informational tag" [ -z "$bad" ]
+}
 
 lint=$(groff -man -ww -z "$man_page" 2>&1)
 check "groff finds nothing in the man page" [ -z "$lint" ]
@@ -55,6 +94,9 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 check "installed: the binary" [ -x "$work/prefix/bin/tovecfg" ]
 check "installed: the man page" gzip -t "$work/prefix/share/man/man1/tovecfg.1.gz"
 check "the installed binary answers --version" answers_version "$work/prefix/bin/tovecfg"
+for completion in "${completions[@]}"; do
+  check "installed: $completion" [ -s "$work/prefix/$completion" ]
+done
 
 if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
   echo "skip the package: dpkg-dev is not installed"
@@ -68,8 +110,13 @@ else
     check "packed: the compressed man page" gzip -t "$work/unpacked/usr/share/man/man1/tovecfg.1.gz"
     check "packed: the copyright file" [ -s "$work/unpacked/usr/share/doc/tovecfg/copyright" ]
     check "the packed binary answers --version" answers_version "$work/unpacked/usr/bin/tovecfg"
+    check "packed: the compressed changelog" gzip -t "$work/unpacked/usr/share/doc/tovecfg/changelog.gz"
+    for completion in "${completions[@]}"; do
+      check "packed: $completion" [ -s "$work/unpacked/usr/$completion" ]
+    done
     depends=$(dpkg-deb --field "$deb" Depends)
     check "the computed dependencies name ncursesw ($depends)" grep -q "libncursesw" <<<"$depends"
+    lint_package "$deb"
   fi
 fi
 

@@ -12,7 +12,8 @@
 #     floors below and tests/support; production code never sees a test's
 #     header;
 #   - tests/support, bench, tests/e2e, tests/fuzz and tools see their own
-#     folder, tests/support and everything below app.
+#     folder, tests/support and everything below app; tools/screen_pictures
+#     sees app as well, as it runs the whole program on the headless PC.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,6 +69,7 @@ refusal() {
   case "$from_dir" in
     tests/support | bench | tests/e2e | tests/fuzz | tools) from_rank=$((app_rank - 1)) ;;
   esac
+  [[ $file == tools/screen_pictures.* ]] && from_rank=$app_rank
   [ -n "$from_rank" ] || { echo "$from_dir is on no floor: add it to tools/check-layers.sh"; return; }
   [ "$to_rank" -le "$from_rank" ] || echo "$to_dir is a higher floor than $from_dir"
 }

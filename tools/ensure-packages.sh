@@ -11,8 +11,9 @@ needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux valgri
 needed+=(clang libclang-rt-dev)
 # The checks .ci/run makes: clang-tidy, clang-format, shellcheck.
 needed+=(clang-tidy-14 clang-format-14 shellcheck)
-# The package checker the packaging test runs.
-needed+=(lintian)
+# The package checker the packaging test runs, and the completion library
+# the bash completion is tested under.
+needed+=(lintian bash-completion)
 optional=(zsh fish)
 if [ $# -gt 0 ]; then needed=("$@") optional=(); fi
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
