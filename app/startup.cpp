@@ -120,8 +120,7 @@ void HandleCommandLine(const std::vector<std::string>& parameters) {
   const std::string& parameter = parameters.front();
   if (pc::dos::ChangeDirectory(parameter)) return;
   if (parameter == "NEW" || parameter == "new") {
-    CreateEditorConfig();
-    CreateCommandConfig();
+    CreateConfigFiles();
     return;
   }
   pc::con::Write("\aInvalid Directory! - Aborting!");
