@@ -216,9 +216,8 @@ int TakeLocks(pc::dos::WriterLocks& locks, const std::vector<std::string>& paths
   int code = locks.Take(paths, kLockWaitMs);
   if (code == 0 && !locks.unlocked().empty() && !Config.LockWarned) {
     Config.LockWarned = true;
-    const auto& unlocked = locks.unlocked().front();
-    Config.LockWarning =
-        unlocked.directory + ": cannot be locked (" + unlocked.reason + "), written without a lock";
+    Config.LockWarning = locks.unlocked().front();
+    Config.LockWarning->directory = pc::dos::FullPath(Config.LockWarning->directory);
   }
   return code;
 }
@@ -227,9 +226,12 @@ int TakeLocks(pc::dos::WriterLocks& locks, const std::vector<std::string>& paths
 // each file's notice for its second, as if the work happened under it; a
 // failed file's notice stays for the error report.
 void ShowDone(const std::vector<Done>& done) {
-  if (Config.ShowNotices && !Config.LockWarning.empty()) {
-    MessageDialog("Writing without a lock: " + pc::dos::PathForDisplay(TakeLockWarning()),
+  if (Config.ShowNotices && Config.LockWarning) {
+    // Two lines: a directory's name may fill most of one.
+    MessageDialog("Cannot lock " + pc::dos::PathForDisplay(Config.LockWarning->directory) + ";(" +
+                      Config.LockWarning->reason + "), written without a lock",
                   kDialogStayOnHidden);
+    Config.LockWarning.reset();
     FinishNotice();
   }
   for (const Done& file : done) {
@@ -398,7 +400,9 @@ int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& ch
 }
 
 std::string TakeLockWarning() {
-  std::string warning = std::move(Config.LockWarning);
-  Config.LockWarning.clear();
+  if (!Config.LockWarning) return {};
+  std::string warning = Config.LockWarning->directory + ": cannot be locked (" + Config.LockWarning->reason +
+                        "), written without a lock";
+  Config.LockWarning.reset();
   return warning;
 }

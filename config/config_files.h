@@ -13,6 +13,7 @@
 
 #include "config/config_records.h"
 #include "platform/dos.h"
+#include "platform/file_lock.h"
 
 // A file's record as it was read, to merge against when it is saved, and
 // the place its name led to then: a directory and a name, which a
@@ -53,7 +54,7 @@ struct ConfigFilesState {
   // Why a directory was written without a lock, said once per run; a caller
   // without notices takes it with TakeLockWarning.
   bool LockWarned = false;
-  std::string LockWarning;
+  std::optional<pc::dos::WriterLocks::Unlocked> LockWarning;
 };
 extern ConfigFilesState Config;
 

@@ -187,6 +187,21 @@ TEST_F(ConfigSaveTest, NoLockIsHeldDuringTheNoticesOrTheErrorReport) {
   EXPECT_TRUE(free_at_report);
 }
 
+TEST_F(ConfigSaveTest, ADirectoryThatCannotBeLockedIsWrittenAfterOneWarning) {
+  ReadBoth(Editor("SS.EXE", 1024), CommandBytes(Cwd() + "/ZUB.CFG"));
+  Config.EditorSettings.MaxLines = 200;
+  fs::permissions(scratch_.root(), fs::perms::owner_write | fs::perms::owner_exec);
+  if (testdir::CanRead(scratch_.root())) GTEST_SKIP() << "permission bits do not stop this user";
+  SaveConfigFiles(true, true);
+  SaveConfigFiles(true, false);
+  fs::permissions(scratch_.root(), fs::perms::owner_all);
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), Editor("SS.EXE", 200));
+  const std::string warning = "Cannot lock " + Cwd();
+  int shown = 0;
+  for (const std::string& s : timeline_->screens()) shown += s.find(warning) != std::string::npos;
+  EXPECT_EQ(shown, 1);  // once, for the first save only
+}
+
 TEST_F(ConfigSaveTest, AFileAnotherWriterCreatedDuringTheWaitIsReadNotReplaced) {
   OtherWritersLock other(scratch_.root());
   ASSERT_TRUE(other.Take());

@@ -65,7 +65,9 @@ int WriterLocks::Take(const std::vector<std::string>& paths, unsigned wait_ms) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0) {
-      unlocked_.push_back({dir, std::strerror(errno)});
+      auto named = [&](const Unlocked& u) { return u.directory == dir; };
+      if (std::none_of(unlocked_.begin(), unlocked_.end(), named))
+        unlocked_.push_back({dir, std::strerror(errno)});
       if (fd >= 0) ::close(fd);
       continue;
     }
