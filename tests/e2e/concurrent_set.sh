@@ -15,20 +15,28 @@ failures=0
 # The value of one setting as --show prints it.
 shown() { env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$binary" --dir "$1" --show "$2"; }
 
-# Starts both runs blocked on a FIFO and lets them go together: each reads
-# its own line once the writer opens it, which it holds open until both
-# runs have ended, so a run that reaches the FIFO late still gets its line.
+# Starts both runs blocked on a FIFO and lets them go together, each with a
+# line of its own. The script holds the FIFO open for reading and writing
+# from the start, so no run waits to open it and no write can find it
+# without a reader.
+blocked_on_fifo() { [[ $(cat "/proc/$1/wchan" 2> /dev/null) == *pipe_read ]]; }
 race() {
   local dir=$1 round=$2 gate=$work/gate
   rm -f "$gate"
   mkfifo "$gate"
+  exec 3<> "$gate"
   (read -r _ < "$gate" && exec env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$binary" --dir "$dir" \
     --set "MaxLines=$((round + 1))" "Program1=P$round") &
   local first=$!
   (read -r _ < "$gate" && exec env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$binary" --dir "$dir" \
     --set WordWrap=Yes "Program2=Q$round") &
   local second=$!
-  exec 3> "$gate"
+  # Both waiting in their read, as far as can be seen (a bounded look).
+  local _
+  for _ in $(seq 200); do
+    blocked_on_fifo "$first" && blocked_on_fifo "$second" && break
+    sleep 0.005
+  done
   printf 'go\ngo\n' >&3
   wait "$first"
   local status_first=$?
