@@ -66,9 +66,10 @@ int WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes)
   return pc::dos::WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
-// The notice, followed by the path, stays on screen during the file work and
-// one second after it; after a failure it is left standing for the error
-// report to clear.
+// The notice, followed by the path, stays on screen for one second: a
+// reader's during its work and after it, a writer's once the work is done
+// and its locks are given back. After a failure it is left standing for
+// the error report to clear.
 void ShowConfigNotice(std::string_view notice) {
   if (!Config.ShowNotices) return;
   std::string path = pc::dos::PathForDisplay(Config.ConfigPath.shown().str());
