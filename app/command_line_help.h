@@ -42,5 +42,6 @@ inline constexpr std::string_view kHelpText =
     "SHELL, HOME, TMPDIR, TOVECFG_ESCDELAY, TOVECFG_MONO, NO_COLOR,\n"
     "TOVECFG_EMS, TOVECFG_XMS. See tovecfg(1).\n"
     "\n"
-    "Exit status: 0 done; 1 a file missing or unreadable, a failed write of\n"
-    "standard output, or no terminal; 2 bad usage or value.\n";
+    "Exit status: 0 done; 1 a file missing or unreadable, the files' lock held\n"
+    "by another writer for 5 s, a failed write of standard output, or no\n"
+    "terminal; 2 bad usage or value.\n";

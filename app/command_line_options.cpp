@@ -15,7 +15,7 @@
 #include "app/program_version.h"
 #include "config/config_files.h"
 #include "platform/dos.h"
-#include "platform/halt.h"
+#include "platform/file_lock.h"
 #include "platform/locale_text.h"
 #include "platform/quoted_text.h"
 #include "platform/text_input.h"
@@ -135,8 +135,6 @@ struct EditorFile {
   }
   static std::array<std::uint8_t, kEditorConfigBytes> NoBytes() { return {}; }
   static EditorSettingsData& Settings() { return Config.EditorSettings; }
-  static void Read() { ReadEditorConfig(); }
-  static void Write() { WriteEditorConfig(); }
 };
 
 struct CommandFile {
@@ -151,8 +149,6 @@ struct CommandFile {
   }
   static std::array<std::uint8_t, kCommandConfigBytes> NoBytes() { return {}; }
   static CommandSettingsData& Settings() { return Config.CommandSettings; }
-  static void Read() { ReadCommandConfig(); }
-  static void Write() { WriteCommandConfig(); }
 };
 
 // TOVE.CFG first, then ZUB.CFG.
@@ -383,46 +379,38 @@ bool Apply(const Assignment& assignment, Settings& settings) {
   return option;
 }
 
-// Reads the file as the interactive program does (a missing one is created
-// from the defaults and read back), applies the assignments and saves it as
-// the quit menu's Save does.
-template <typename F>
-void SetInFile(const std::vector<Assignment>& assignments) {
-  F::Read();
-  if (Config.ConfigReread) {
-    Config.ConfigReread = false;
-    F::Read();
-  }
-  bool option_named = false;
-  for (const Assignment& assignment : assignments) {
-    if (assignment.setting.file == F::kFile) option_named |= Apply<F>(assignment, F::Settings());
-  }
-  if constexpr (F::kFile == File::kEditor) {
-    if (option_named) Config.EditorSettings.EditorCommand = BuildEditorCommand(Config.EditorSettings);
-  }
-  F::Write();
-}
-
-// The one write step of --set and --load: each file that an assignment
-// names is read, changed and written, TOVE.CFG first.
+// The one step that writes settings, for --set and --load: every
+// assignment, to one file or both, applied under the writers' locks to the
+// files as they are now (a missing one is created from the defaults first),
+// each file then saved as the quit menu's Save does. Naming (from a settings
+// text: changing) any option rebuilds the editor command.
 int WriteAssignments(const std::vector<Assignment>& assignments, std::string& err) {
-  int status = kOptionsDone;
-  ForEachFile([&](auto file) {
-    using F = decltype(file);
-    bool named = std::any_of(assignments.begin(), assignments.end(),
-                             [](const Assignment& a) { return a.setting.file == F::kFile; });
-    if (!named || status != kOptionsDone) return;
-    int code = pc::RunUntilHalt([&] { SetInFile<F>(assignments); });
-    if (code >= 0) {
-      err.append("tovecfg: ")
-          .append(Quoted(Config.ConfigPath.full()))
-          .append(": ")
-          .append(Reason(code))
-          .append("\n");
-      status = kOptionsFileFailed;
+  auto names = [&](File file) {
+    return std::any_of(assignments.begin(), assignments.end(),
+                       [file](const Assignment& a) { return a.setting.file == file; });
+  };
+  int code = ChangeConfigFiles(names(File::kEditor), names(File::kCommand), [&] {
+    bool option_named = false;
+    for (const Assignment& assignment : assignments) {
+      if (assignment.setting.file == File::kEditor) {
+        option_named |= Apply<EditorFile>(assignment, EditorFile::Settings());
+      } else {
+        Apply<CommandFile>(assignment, CommandFile::Settings());
+      }
     }
+    if (option_named) Config.EditorSettings.EditorCommand = BuildEditorCommand(Config.EditorSettings);
   });
-  return status;
+  if (std::string warning = TakeLockWarning(); !warning.empty())
+    err.append("tovecfg: ").append(warning).append("\n");
+  if (code == 0) return kOptionsDone;
+  err.append("tovecfg: ").append(Quoted(Config.ConfigPath.full())).append(": ").append(Reason(code));
+  if (code == pc::dos::kLockViolation) {
+    err.append(" (another writer held the lock for ")
+        .append(std::to_string(kLockWaitMs / 1000))
+        .append(" s); nothing was changed");
+  }
+  err.append("\n");
+  return kOptionsFileFailed;
 }
 
 int Set(const Request& request, std::string& err) {

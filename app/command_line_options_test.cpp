@@ -14,6 +14,7 @@
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "platform/locale_text.h"
+#include "tests/support/fs_probe_test_support.h"
 
 namespace {
 
@@ -289,6 +290,42 @@ TEST_F(CommandLineOptionsTest, AFileThatCannotBeWrittenIsExitOneAndStaysWhole) {
     EXPECT_EQ(shown.code, 0);
     EXPECT_EQ(shown.out, "1024\n");
   }
+}
+
+TEST_F(CommandLineOptionsTest, SetWaitsForAnotherWritersLockAndGivesUpAfterFiveSecondsChangingNothing) {
+  WriteDefaults();
+  OtherWritersLock other(scratch_.root());
+  ASSERT_TRUE(other.Take());
+  const std::uint64_t start_ms = device().now_ms();
+  Outcome outcome = Options({"--set", "MaxLines=9", "Program1=X"});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_GE(device().now_ms() - start_ms, 5000u);
+  EXPECT_EQ(outcome.err, "tovecfg: " + Cwd() +
+                             "/TOVE.CFG: File lock violation (another writer held the lock for 5 s); "
+                             "nothing was changed\n");
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), EditorBytes("T"));
+  EXPECT_EQ(ReadBytes(At("ZUB.CFG")), CommandBytes("Z"));
+  // Over files that are not there yet, nothing is created either.
+  fs::remove(At("TOVE.CFG"));
+  fs::remove(At("ZUB.CFG"));
+  EXPECT_EQ(Options({"--set", "MaxLines=9"}).code, 1);
+  EXPECT_EQ(Entries(), 0u);
+}
+
+TEST_F(CommandLineOptionsTest, ADirectoryThatCannotBeLockedIsWrittenAfterOneWarning) {
+  // ZUB.CFG lies, through a link, in a directory this user may enter and
+  // write but not read: no lock can be had on it.
+  fs::path hidden = scratch_.Dir("hidden");
+  WriteBytes(hidden / "ZUB.CFG", CommandBytes("Z"));
+  fs::create_symlink(hidden / "ZUB.CFG", At("ZUB.CFG"));
+  WriteBytes(At("TOVE.CFG"), EditorBytes("T"));
+  fs::permissions(hidden, fs::perms::owner_write | fs::perms::owner_exec);
+  if (testdir::CanRead(hidden)) GTEST_SKIP() << "permission bits do not stop this user";
+  Outcome outcome = Options({"--set", "MaxLines=9", "Program1=X"});
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.err, "tovecfg: " + hidden.string() +
+                             ": cannot be locked (Permission denied), written without a lock\n");
+  EXPECT_EQ(Options({"--show", "Program1"}).out, "X" + std::string(39, ' ') + "\n");
 }
 
 TEST_F(CommandLineOptionsTest, TheFilesAreSearchedFromTheGivenDirectoryThenAlongPath) {

@@ -36,7 +36,10 @@ int WriteStandardOutput(const std::string& text) {
 // would bring their locale machinery into every start of the program.)
 int RunOptions(const std::vector<std::string>& parameters) {
   pc::UseCharacterLocale();
-  pc::Boot(std::make_unique<pc::Headless>());
+  // A real clock: a write may wait for another writer's lock.
+  pc::Headless::Options options;
+  options.real_clock = true;
+  pc::Boot(std::make_unique<pc::Headless>(options));
   std::string out, err;
   int code = RunCommandLineOptions(parameters, out, err);
   pc::Shutdown();

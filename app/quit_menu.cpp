@@ -39,14 +39,8 @@ void QuitMenu() {
   SetHighlightProc(QuitHelpLine);
   PopupMenu(changed ? kQuitMenuChanged : kQuitMenuUnchanged);
   switch (Menu.MenuHotKey) {
-    case 'F':
-      WriteEditorConfig();
-      WriteCommandConfig();
-      pc::Halt(0);
-    case 'S':
-      if (Program.EditorConfigChanged) WriteEditorConfig();
-      if (Program.CommandConfigChanged) WriteCommandConfig();
-      pc::Halt(0);
+    case 'F': SaveConfigFiles(true, true); pc::Halt(0);
+    case 'S': SaveConfigFiles(Program.EditorConfigChanged, Program.CommandConfigChanged); pc::Halt(0);
     case 'N': pc::Halt(0);
     default: Menu.MenuStartItem = kListItem;
   }

@@ -170,6 +170,7 @@ void EditorOptionsForm() {
       Config.EditorSettings.*option.setting = edited.*option.setting;
     }
     Config.EditorSettings.EditorCommand = BuildEditorCommand(Config.EditorSettings);
+    Config.EditorOptionsAccepted = true;
     Program.EditorConfigChanged = true;
   }
   RestoreActiveColor();

@@ -172,8 +172,7 @@ void HandleCommandLine(const std::vector<std::string>& parameters) {
   if (!parameter) return;
   if (pc::dos::ChangeDirectory(*parameter)) return;
   if (IsNew(*parameter)) {
-    CreateEditorConfig();
-    CreateCommandConfig();
+    CreateConfigFiles();
     return;
   }
   pc::con::Write("\a" + std::string(kInvalidDirectory));

@@ -1,12 +1,16 @@
 #include "config/config_files.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/file_lock.h"
 #include "platform/halt.h"
 #include "toolkit/screen/dialog.h"
 
@@ -16,6 +20,8 @@ namespace {
 
 constexpr std::string_view kNewMark = " (New)";
 constexpr unsigned kNoticeMs = 1000;
+// A writer's work on a file that found nothing to do: no notice for it.
+constexpr int kNothingDone = -1;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -53,14 +59,17 @@ void CheckIo(int result) {
 // A new file renamed over the old one would go round the old one's
 // protection, so a file that may not be written is refused first, as
 // opening it for writing would refuse it.
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  if (pc::dos::FileExists(path)) CheckIo(pc::dos::CheckReadWrite(path));
-  CheckIo(pc::dos::WriteFileAtomic(path, bytes.data(), bytes.size()));
+int WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  if (pc::dos::FileExists(path)) {
+    if (int code = pc::dos::CheckReadWrite(path); code != 0) return code;
+  }
+  return pc::dos::WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
-// The notice, followed by the path, stays on screen during the file work and
-// one second after it; after a failure it is left standing for the error
-// report to clear.
+// The notice, followed by the path, stays on screen for one second: a
+// reader's during its work and after it, a writer's once the work is done
+// and its locks are given back. After a failure it is left standing for
+// the error report to clear.
 void ShowConfigNotice(std::string_view notice) {
   if (!Config.ShowNotices) return;
   std::string path = pc::dos::PathForDisplay(Config.ConfigPath.shown().str());
@@ -73,29 +82,90 @@ void FinishNotice() {
   CloseStandingDialog();
 }
 
-// Writes a default record under `name` in the current directory, replacing
-// any file of that name. The settings stay as they are: the next reading
-// pass loads the new file.
-template <typename Record, typename Store>
-void CreateFile(std::string_view name, std::string_view notice, Record& buffer,
-                Record (*defaults)(std::string_view), Store store) {
-  SetConfigPath(std::string(name));
-  ShowConfigNotice(notice);
-  buffer = defaults(Config.ConfigPath.full() + std::string(kNewMark));
-  auto bytes = store(buffer);
-  WriteWholeFile(Config.ConfigOpenPath, bytes);
-  FinishNotice();
+std::optional<std::pair<pc::dos::FileId, std::string>> PlaceOf(const std::string& path) {
+  pc::dos::FinalPlace place = pc::dos::FinalPlaceOf(path);
+  auto directory = pc::dos::DirectoryId(place.directory);
+  if (!directory) return std::nullopt;
+  return std::pair(*directory, place.name);
+}
+
+// What each file's work needs, so the flows below serve both.
+struct EditorFile {
+  static constexpr std::string_view kName = kEditorConfigName;
+  static constexpr std::string_view kCreating = "Creating Default Configuration: (TOVE)-> ";
+  static constexpr std::string_view kReading = "Reading Configuration: (TOVE)-> ";
+  static constexpr std::string_view kWriting = "Writing Configuration: (TOVE)-> ";
+  static constexpr std::size_t kBytes = kEditorConfigBytes;
+  static EditorConfig& Record() { return Config.EditorRecord; }
+  static auto& AsRead() { return Config.EditorAsRead; }
+  static EditorConfig Defaults(std::string_view name) { return DefaultEditorConfig(name); }
+  static auto Store(const EditorConfig& record) { return StoreEditorConfig(record); }
+  static EditorConfig Load(std::span<const std::uint8_t, kBytes> bytes) { return LoadEditorConfig(bytes); }
+  static void Loaded() {
+    Config.EditorFileName = Config.EditorRecord.FileName;
+    Config.EditorSettings = EditorSettingsOf(Config.EditorRecord);
+  }
+  static EditorSettingsData Merged(std::span<const std::uint8_t, kBytes> read,
+                                   std::span<const std::uint8_t, kBytes> now) {
+    return MergeEditorSettings(Config.EditorSettings, EditorSettingsOf(Load(read)),
+                               EditorSettingsOf(Load(now)), Config.EditorOptionsAccepted);
+  }
+  static EditorSettingsData Session() { return Config.EditorSettings; }
+  static EditorConfig RecordFrom(const EditorSettingsData& settings) {
+    return EditorConfigOf(settings, Config.ConfigPath.full());
+  }
+};
+
+struct CommandFile {
+  static constexpr std::string_view kName = kCommandConfigName;
+  static constexpr std::string_view kCreating = "Creating Default Configuration: (ZUB) ->";
+  static constexpr std::string_view kReading = "Reading Configuration: (ZUB)-> ";
+  static constexpr std::string_view kWriting = "Writing Configuration: (ZUB)-> ";
+  static constexpr std::size_t kBytes = kCommandConfigBytes;
+  static CommandConfig& Record() { return Config.CommandRecord; }
+  static auto& AsRead() { return Config.CommandAsRead; }
+  static CommandConfig Defaults(std::string_view name) { return DefaultCommandConfig(name); }
+  static auto Store(const CommandConfig& record) { return StoreCommandConfig(record); }
+  static CommandConfig Load(std::span<const std::uint8_t, kBytes> bytes) { return LoadCommandConfig(bytes); }
+  static void Loaded() {
+    Config.CommandFileName = Config.CommandRecord.FileName;
+    Config.CommandSettings = CommandSettingsOf(Config.CommandRecord);
+  }
+  static CommandSettingsData Merged(std::span<const std::uint8_t, kBytes> read,
+                                    std::span<const std::uint8_t, kBytes> now) {
+    return MergeCommandSettings(Config.CommandSettings, CommandSettingsOf(Load(read)),
+                                CommandSettingsOf(Load(now)));
+  }
+  static CommandSettingsData Session() { return Config.CommandSettings; }
+  static CommandConfig RecordFrom(const CommandSettingsData& settings) {
+    return CommandConfigOf(settings, Config.ConfigPath.full());
+  }
+};
+
+// Writes a default record under the file's name in the current directory,
+// replacing any file of that name. The settings stay as they are: the next
+// reading pass loads the new file.
+template <typename F>
+int CreateUnlocked() {
+  SetConfigPath(std::string(F::kName));
+  F::Record() = F::Defaults(Config.ConfigPath.full() + std::string(kNewMark));
   Config.ConfigReread = true;
+  return WriteWholeFile(Config.ConfigOpenPath, F::Store(F::Record()));
 }
 
 // Opens the found file as the record's reader would (for reading and
-// writing), then takes exactly one record.
-template <std::size_t Bytes>
-std::array<std::uint8_t, Bytes> ReadRecordBytes(const std::string& path) {
-  CheckIo(pc::dos::CheckReadWrite(path));
-  std::array<std::uint8_t, Bytes> bytes{};
-  CheckIo(pc::dos::ReadFileExact(path, bytes.data(), bytes.size()));
-  return bytes;
+// writing), then takes exactly one record, and keeps it as read.
+template <typename F>
+int LoadFound(const std::string& path) {
+  if (int code = pc::dos::CheckReadWrite(path); code != 0) return code;
+  std::array<std::uint8_t, F::kBytes> bytes{};
+  if (int code = pc::dos::ReadFileExact(path, bytes.data(), bytes.size()); code != 0) return code;
+  F::Record() = F::Load(bytes);
+  F::Loaded();
+  auto place = PlaceOf(path);
+  F::AsRead().reset();
+  if (place) F::AsRead() = RecordAsRead<F::kBytes>{bytes, place->first, place->second};
+  return 0;
 }
 
 // Where a write goes: where the file was found, else the bare name in the
@@ -110,10 +180,147 @@ void ChooseWritePath(std::string_view name) {
   }
 }
 
-template <typename Bytes>
-void WriteRecordBytes(const Bytes& bytes) {
-  WriteWholeFile(Config.ConfigOpenPath, bytes);
+// The settings a save writes: merged with the file's current ones when the
+// file the write goes to is the one that was read and has changed since.
+template <typename F>
+auto SettingsToWrite() {
+  const auto& as_read = F::AsRead();
+  if (!as_read) return F::Session();
+  auto place = PlaceOf(Config.ConfigOpenPath);
+  if (!place || place->first != as_read->directory || place->second != as_read->name) return F::Session();
+  std::array<std::uint8_t, F::kBytes> now{};
+  if (pc::dos::ReadFileExact(Config.ConfigOpenPath, now.data(), now.size()) != 0) return F::Session();
+  if (now == as_read->bytes) return F::Session();
+  return F::Merged(as_read->bytes, now);
+}
+
+template <typename F>
+int WriteUnlocked() {
+  ChooseWritePath(F::kName);
+  F::Record() = F::RecordFrom(SettingsToWrite<F>());
+  return WriteWholeFile(Config.ConfigOpenPath, F::Store(F::Record()));
+}
+
+// One file's part of a writer's work, for the notices shown after it.
+struct Done {
+  std::string_view notice;
+  CutPath path;
+  std::string open_path;
+  int code;
+};
+
+Done DoneNow(std::string_view notice, int code) {
+  return {notice, Config.ConfigPath, Config.ConfigOpenPath, code};
+}
+
+int TakeLocks(pc::dos::WriterLocks& locks, const std::vector<std::string>& paths) {
+  int code = locks.Take(paths, kLockWaitMs);
+  if (code == 0 && !locks.unlocked().empty() && !Config.LockWarned) {
+    Config.LockWarned = true;
+    Config.LockWarning = locks.unlocked().front();
+    Config.LockWarning->directory = pc::dos::FullPath(Config.LockWarning->directory);
+  }
+  return code;
+}
+
+// After the work and with every lock given back: the lock warning, then
+// each file's notice for its second, as if the work happened under it; a
+// failed file's notice stays for the error report.
+void ShowDone(const std::vector<Done>& done) {
+  if (Config.ShowNotices && Config.LockWarning) {
+    // Two lines: a directory's name may fill most of one.
+    MessageDialog("Cannot lock " + pc::dos::PathForDisplay(Config.LockWarning->directory) + ";(" +
+                      Config.LockWarning->reason + "), written without a lock",
+                  kDialogStayOnHidden);
+    Config.LockWarning.reset();
+    FinishNotice();
+  }
+  for (const Done& file : done) {
+    Config.ConfigPath = file.path;
+    Config.ConfigOpenPath = file.open_path;
+    ShowConfigNotice(file.notice);
+    CheckIo(file.code);
+    FinishNotice();
+  }
+}
+
+// What one writer does to one file under its locks.
+struct FileWork {
+  std::string_view name;
+  std::string_view notice;
+  int (*work)();
+  bool creates = false;  // in the current directory, wherever the file is found
+};
+
+// ConfigPath: where the work on the file goes.
+void AimAt(const FileWork& work) {
+  if (work.creates) {
+    SetConfigPath(std::string(work.name));
+  } else {
+    ChooseWritePath(work.name);
+  }
+}
+
+// Runs the works under the locks of the files they write, stopping at the
+// first failure, then shows what was done.
+void WriteUnderLocks(const std::vector<FileWork>& works) {
+  if (works.empty()) return;
+  std::vector<std::string> paths;
+  for (const FileWork& w : works) {
+    AimAt(w);
+    paths.push_back(Config.ConfigOpenPath);
+  }
+  AimAt(works.front());
+  pc::dos::WriterLocks locks;
+  std::vector<Done> done;
+  if (int code = TakeLocks(locks, paths); code != 0) {
+    done.push_back(DoneNow(works.front().notice, code));
+  } else {
+    for (const FileWork& w : works) {
+      int result = w.work();
+      if (result == kNothingDone) continue;
+      done.push_back(DoneNow(w.notice, result));
+      if (result != 0) break;
+    }
+  }
+  locks.Release();
+  ShowDone(done);
+}
+
+// A reading pass's creation of a missing file: under the lock, and only if
+// no other writer has made the file meanwhile (the next pass reads it then).
+template <typename F>
+int CreateIfStillMissing() {
+  if (FindConfigFile(F::kName)) {
+    Config.ConfigReread = true;
+    return kNothingDone;
+  }
+  return CreateUnlocked<F>();
+}
+
+template <typename F>
+void ReadFile() {
+  auto hit = FindConfigFile(F::kName);
+  if (!hit) {
+    WriteUnderLocks({{F::kName, F::kCreating, CreateIfStillMissing<F>, true}});
+    return;
+  }
+  SetConfigPath(*hit);
+  ShowConfigNotice(F::kReading);
+  CheckIo(LoadFound<F>(Config.ConfigOpenPath));
   FinishNotice();
+}
+
+// Under the locks: the file read (created first when missing), for a change.
+template <typename F>
+int ReadForChange() {
+  if (!FindConfigFile(F::kName)) {
+    if (int code = CreateUnlocked<F>(); code != 0) return code;
+  }
+  auto hit = FindConfigFile(F::kName);
+  if (!hit) return 2;
+  SetConfigPath(*hit);
+  return LoadFound<F>(*hit);
 }
 
 }  // namespace
@@ -140,54 +347,63 @@ std::optional<std::string> FindConfigFile(std::string_view name) {
   return std::nullopt;
 }
 
-void CreateEditorConfig() {
-  CreateFile(kEditorConfigName, "Creating Default Configuration: (TOVE)-> ", Config.EditorRecord,
-             DefaultEditorConfig, StoreEditorConfig);
+namespace {
+const FileWork kCreateEditor{kEditorConfigName, EditorFile::kCreating, CreateUnlocked<EditorFile>, true};
+const FileWork kCreateCommand{kCommandConfigName, CommandFile::kCreating, CreateUnlocked<CommandFile>, true};
+}  // namespace
+
+void CreateEditorConfig() { WriteUnderLocks({kCreateEditor}); }
+
+void CreateCommandConfig() { WriteUnderLocks({kCreateCommand}); }
+
+void CreateConfigFiles() { WriteUnderLocks({kCreateEditor, kCreateCommand}); }
+
+void ReadEditorConfig() { ReadFile<EditorFile>(); }
+
+void ReadCommandConfig() { ReadFile<CommandFile>(); }
+
+void WriteEditorConfig() { SaveConfigFiles(true, false); }
+
+void WriteCommandConfig() { SaveConfigFiles(false, true); }
+
+void SaveConfigFiles(bool editor, bool command) {
+  std::vector<FileWork> works;
+  if (editor) works.push_back({kEditorConfigName, EditorFile::kWriting, WriteUnlocked<EditorFile>});
+  if (command) works.push_back({kCommandConfigName, CommandFile::kWriting, WriteUnlocked<CommandFile>});
+  WriteUnderLocks(works);
 }
 
-void CreateCommandConfig() {
-  CreateFile(kCommandConfigName, "Creating Default Configuration: (ZUB) ->", Config.CommandRecord,
-             DefaultCommandConfig, StoreCommandConfig);
-}
-
-void ReadEditorConfig() {
-  auto hit = FindConfigFile(kEditorConfigName);
-  if (!hit) {
-    CreateEditorConfig();
-    return;
+int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& change) {
+  std::vector<std::string_view> names;
+  if (editor) names.push_back(kEditorConfigName);
+  if (command) names.push_back(kCommandConfigName);
+  if (names.empty()) return 0;
+  std::vector<std::string> paths;
+  for (std::string_view name : names) {
+    ChooseWritePath(name);
+    paths.push_back(Config.ConfigOpenPath);
   }
-  SetConfigPath(*hit);
-  ShowConfigNotice("Reading Configuration: (TOVE)-> ");
-  Config.EditorRecord = LoadEditorConfig(ReadRecordBytes<kEditorConfigBytes>(Config.ConfigOpenPath));
-  Config.EditorFileName = Config.EditorRecord.FileName;
-  Config.EditorSettings = EditorSettingsOf(Config.EditorRecord);
-  FinishNotice();
-}
-
-void ReadCommandConfig() {
-  auto hit = FindConfigFile(kCommandConfigName);
-  if (!hit) {
-    CreateCommandConfig();
-    return;
+  ChooseWritePath(names.front());
+  pc::dos::WriterLocks locks;
+  if (int code = TakeLocks(locks, paths); code != 0) return code;
+  if (editor) {
+    if (int code = ReadForChange<EditorFile>(); code != 0) return code;
   }
-  SetConfigPath(*hit);
-  ShowConfigNotice("Reading Configuration: (ZUB)-> ");
-  Config.CommandRecord = LoadCommandConfig(ReadRecordBytes<kCommandConfigBytes>(Config.ConfigOpenPath));
-  Config.CommandFileName = Config.CommandRecord.FileName;
-  Config.CommandSettings = CommandSettingsOf(Config.CommandRecord);
-  FinishNotice();
+  if (command) {
+    if (int code = ReadForChange<CommandFile>(); code != 0) return code;
+  }
+  change();
+  if (editor) {
+    if (int code = WriteUnlocked<EditorFile>(); code != 0) return code;
+  }
+  if (command) return WriteUnlocked<CommandFile>();
+  return 0;
 }
 
-void WriteEditorConfig() {
-  ChooseWritePath(kEditorConfigName);
-  ShowConfigNotice("Writing Configuration: (TOVE)-> ");
-  Config.EditorRecord = EditorConfigOf(Config.EditorSettings, Config.ConfigPath.full());
-  WriteRecordBytes(StoreEditorConfig(Config.EditorRecord));
-}
-
-void WriteCommandConfig() {
-  ChooseWritePath(kCommandConfigName);
-  ShowConfigNotice("Writing Configuration: (ZUB)-> ");
-  Config.CommandRecord = CommandConfigOf(Config.CommandSettings, Config.ConfigPath.full());
-  WriteRecordBytes(StoreCommandConfig(Config.CommandRecord));
+std::string TakeLockWarning() {
+  if (!Config.LockWarning) return {};
+  std::string warning = Config.LockWarning->directory + ": cannot be locked (" + Config.LockWarning->reason +
+                        "), written without a lock";
+  Config.LockWarning.reset();
+  return warning;
 }

@@ -4,11 +4,26 @@
 // bytes are in config_records.h.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "config/config_records.h"
+#include "platform/dos.h"
+#include "platform/file_lock.h"
+
+// A file's record as it was read, to merge against when it is saved, and
+// the place its name led to then: a directory and a name, which a
+// replacement by another writer keeps (its inode it does not).
+template <std::size_t Bytes>
+struct RecordAsRead {
+  std::array<std::uint8_t, Bytes> bytes{};
+  pc::dos::FileId directory;
+  std::string name;
+};
 
 struct ConfigFilesState {
   EditorSettingsData EditorSettings;
@@ -30,6 +45,16 @@ struct ConfigFilesState {
   // The transfer buffers, one per file.
   EditorConfig EditorRecord;
   CommandConfig CommandRecord;
+  // Each file as last read; empty before it is read.
+  std::optional<RecordAsRead<kEditorConfigBytes>> EditorAsRead;
+  std::optional<RecordAsRead<kCommandConfigBytes>> CommandAsRead;
+  // Set when the editor options form was accepted: a save builds the
+  // editor command from the merged options instead of keeping the file's.
+  bool EditorOptionsAccepted = false;
+  // Why a directory was written without a lock, said once per run; a caller
+  // without notices takes it with TakeLockWarning.
+  bool LockWarned = false;
+  std::optional<pc::dos::WriterLocks::Unlocked> LockWarning;
 };
 extern ConfigFilesState Config;
 
@@ -42,12 +67,38 @@ void InitConfigFiles();
 // is tried before an entry whose name differs only in case.
 std::optional<std::string> FindConfigFile(std::string_view name);
 
+// How long a writer waits, in all, for the locks another writer holds.
+constexpr unsigned kLockWaitMs = 5000;
+
 // Failures of the file operations end the program with a run-time error:
 // the system's number for a failed open, 100 for a short file, 101 for a
-// failed write. A write never leaves a half-written file behind.
+// failed write, 33 for a lock another writer kept past kLockWaitMs. A write
+// never leaves a half-written file behind.
+//
+// Every writer reads, changes and writes under the writers' locks of the
+// files it writes (pc::dos::WriterLocks), taken for all its files before it
+// writes the first and given back before any notice's second or error
+// report. The notices are shown as before, each for one second, once the
+// work is done.
 void CreateEditorConfig();
-void ReadEditorConfig();
+void ReadEditorConfig();  // a missing file is created, unless another writer made it meanwhile
 void WriteEditorConfig();
 void CreateCommandConfig();
 void ReadCommandConfig();
 void WriteCommandConfig();
+// Both files afresh with defaults (the command line's NEW).
+void CreateConfigFiles();
+// The quit menu's Save and Force Save: writes the files asked for, TOVE.CFG
+// first. A file that changed on disk since it was read is merged with the
+// session's settings (MergeEditorSettings); one that is not where the write
+// goes, or cannot be read again, is written from the session's settings.
+void SaveConfigFiles(bool editor, bool command);
+
+// For work without a screen: under the locks of the files asked for, reads
+// each (a missing one is created from the defaults first), runs `change` on
+// the settings and writes each as Save does. Returns 0, or the number of
+// the first failure (ConfigPath then names its file), after which nothing
+// more is written; on a lock violation nothing is read or written.
+int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& change);
+// The lock warning not yet given, if any; empty after.
+std::string TakeLockWarning();

@@ -76,6 +76,22 @@ Record RecordOf(Fields fields, const Settings& settings, std::string_view header
   return record;
 }
 
+template <std::size_t N>
+bool SameValue(const CountedString<N>& a, const CountedString<N>& b) {
+  return a.view() == b.view();
+}
+bool SameValue(std::int16_t a, std::int16_t b) { return a == b; }
+
+template <typename Settings, typename Fields>
+Settings Merged(Fields fields, const Settings& session, const Settings& read, const Settings& current) {
+  Settings merged = current;
+  fields([&](std::string_view, [[maybe_unused]] auto field, auto... setting) {
+    ((merged.*setting = SameValue(session.*setting, read.*setting) ? current.*setting : session.*setting),
+     ...);
+  });
+  return merged;
+}
+
 constexpr auto kEditorFields = [](auto&& visit) { EditorFields(visit); };
 constexpr auto kCommandFields = [](auto&& visit) { CommandFields(visit); };
 
@@ -143,6 +159,18 @@ EditorConfig EditorConfigOf(const EditorSettingsData& settings, std::string_view
 
 CommandConfig CommandConfigOf(const CommandSettingsData& settings, std::string_view file_name) {
   return RecordOf<CommandConfig>(kCommandFields, settings, kCommandHeader, file_name);
+}
+
+EditorSettingsData MergeEditorSettings(const EditorSettingsData& session, const EditorSettingsData& read,
+                                       const EditorSettingsData& current, bool rebuild_command) {
+  EditorSettingsData merged = Merged(kEditorFields, session, read, current);
+  merged.EditorCommand = rebuild_command ? BuildEditorCommand(merged) : current.EditorCommand;
+  return merged;
+}
+
+CommandSettingsData MergeCommandSettings(const CommandSettingsData& session, const CommandSettingsData& read,
+                                         const CommandSettingsData& current) {
+  return Merged(kCommandFields, session, read, current);
 }
 
 CountedString<55> BuildEditorCommand(const EditorSettingsData& settings) {

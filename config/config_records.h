@@ -137,6 +137,17 @@ CommandSettingsData CommandSettingsOf(const CommandConfig& record);
 EditorConfig EditorConfigOf(const EditorSettingsData& settings, std::string_view file_name);
 CommandConfig CommandConfigOf(const CommandSettingsData& settings, std::string_view file_name);
 
+// What a save writes over a file that changed since it was read: a setting
+// the session changed (its value differs from the one read) keeps the
+// session's value, every other one takes the file's current value, so where
+// both sides changed one the session wins. The editor command follows the
+// file, or is built anew from the merged options when the session accepted
+// the editor options form (`rebuild_command`).
+EditorSettingsData MergeEditorSettings(const EditorSettingsData& session, const EditorSettingsData& read,
+                                       const EditorSettingsData& current, bool rebuild_command);
+CommandSettingsData MergeCommandSettings(const CommandSettingsData& session, const CommandSettingsData& read,
+                                         const CommandSettingsData& current);
+
 // The editor's switches from the six options, as the editor options form
 // builds them when it is accepted: each switch appended in a fixed order
 // when its option differs from the editor's own default.

@@ -37,4 +37,69 @@ TEST(EditorCommandTest, BuiltFromTheOptionsThatDifferFromTheEditorsDefaults) {
   EXPECT_EQ(BuildEditorCommand(cases[1].settings).size(), 49u);
 }
 
+// A change by the session keeps its value, a setting it left takes the
+// file's current value; where both changed one, the session wins.
+TEST(MergeTest, WhatTheSessionChangedWinsTheRestFollowsTheFile) {
+  EditorSettingsData read = Options("No ", "No ", "Yes", "Yes", "No ", "Yes");
+  read.SpellChecker = "SS.EXE";
+  read.MaxLines = 1024;
+  read.EditorCommand = "";
+  struct Case {
+    const char* what;
+    void (*session)(EditorSettingsData&);
+    void (*file)(EditorSettingsData&);
+    bool options_accepted;
+    void (*expected)(EditorSettingsData&);  // applied to what was read
+  };
+  const Case cases[] = {
+      {"each side changed another setting", [](auto& s) { s.MaxLines = 200; },
+       [](auto& f) { f.WordWrap = "Yes", f.EditorCommand = " WRAP "; }, false,
+       [](auto& e) { e.MaxLines = 200, e.WordWrap = "Yes", e.EditorCommand = " WRAP "; }},
+      {"both changed the same setting: the session's value", [](auto& s) { s.MaxLines = 200; },
+       [](auto& f) { f.MaxLines = 300, f.SpellChecker = "ASPELL"; }, false,
+       [](auto& e) { e.MaxLines = 200, e.SpellChecker = "ASPELL"; }},
+      {"a reset to the value read is no change", [](auto&) {}, [](auto& f) { f.MaxLines = 300; }, false,
+       [](auto& e) { e.MaxLines = 300; }},
+      {"an accepted options form builds the command from the merged options",
+       [](auto& s) { s.AutoSave = "Yes", s.EditorCommand = "AUTOSAVE "; },
+       [](auto& f) { f.WordWrap = "Yes", f.EditorCommand = " WRAP "; }, true,
+       [](auto& e) { e.AutoSave = "Yes", e.WordWrap = "Yes", e.EditorCommand = " WRAP AUTOSAVE "; }},
+      {"an options form accepted unchanged still rebuilds", [](auto&) {},
+       [](auto& f) { f.RestoreScreen = "No ", f.EditorCommand = "HAND MADE"; }, true,
+       [](auto& e) { e.RestoreScreen = "No ", e.EditorCommand = "NORESTORE "; }},
+      {"without the form the command is the file's", [](auto& s) { s.SpellChecker = "ISPELL"; },
+       [](auto& f) { f.EditorCommand = "HAND MADE"; }, false,
+       [](auto& e) { e.SpellChecker = "ISPELL", e.EditorCommand = "HAND MADE"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorSettingsData session = read, file = read, expected = read;
+    c.session(session);
+    c.file(file);
+    c.expected(expected);
+    EditorSettingsData merged = MergeEditorSettings(session, read, file, c.options_accepted);
+    EXPECT_EQ(StoreEditorConfig(EditorConfigOf(merged, "x")),
+              StoreEditorConfig(EditorConfigOf(expected, "x")));
+  }
+}
+
+TEST(MergeTest, EveryZubSettingMergesOnItsOwn) {
+  CommandSettingsData read;
+  read.Program1 = "A.EXE";
+  read.MenuItem1 = "[A]lpha";
+  CommandSettingsData session = read, file = read, expected = read;
+  session.Program1 = "B.EXE";  // both changed: the session's
+  file.Program1 = "C.EXE";
+  session.HelpLine2 = "Mine";
+  file.MenuItem3 = "[T]heirs";
+  file.Program2 = "THEIRS.EXE";
+  expected.Program1 = "B.EXE";
+  expected.HelpLine2 = "Mine";
+  expected.MenuItem3 = "[T]heirs";
+  expected.Program2 = "THEIRS.EXE";
+  CommandSettingsData merged = MergeCommandSettings(session, read, file);
+  EXPECT_EQ(StoreCommandConfig(CommandConfigOf(merged, "x")),
+            StoreCommandConfig(CommandConfigOf(expected, "x")));
+}
+
 }  // namespace

@@ -235,6 +235,12 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+FinalPlace FinalPlaceOf(const std::string& path) {
+  std::string target = FinalTarget(path);
+  auto slash = target.rfind('/');
+  return {DirectoryOf(target), slash == std::string::npos ? target : target.substr(slash + 1)};
+}
+
 std::string JoinPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;

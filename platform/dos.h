@@ -35,6 +35,12 @@ bool FileExists(const std::string& path);
 // and ".." textually; the name's case is kept. Where the current directory
 // is known only as ".", the result stays relative to it.
 std::string FullPath(const std::string& name);
+// Where a name finally leads, links followed (even a dangling last one):
+// the directory the target lies in ("." for a bare name) and its own name.
+struct FinalPlace {
+  std::string directory, name;
+};
+FinalPlace FinalPlaceOf(const std::string& path);
 // Joins a directory and a name with '/'.
 std::string JoinPath(const std::string& dir, const std::string& name);
 // The names in a directory (no "." or "..") that `keep` accepts (all when it

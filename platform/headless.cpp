@@ -1,6 +1,9 @@
 #include "platform/headless.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -12,7 +15,25 @@ namespace pc {
 
 Headless::Headless() : Headless(Options{}) {}
 
-Headless::Headless(Options options) : options_(options), now_ms_(options.start_ms) {}
+Headless::Headless(Options options)
+    : options_(options), now_ms_(options.start_ms), started_(std::chrono::steady_clock::now()) {}
+
+std::uint64_t Headless::NowMs() {
+  if (!options_.real_clock) return now_ms_;
+  auto elapsed = std::chrono::steady_clock::now() - started_;
+  return options_.start_ms +
+         static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void Headless::Sleep(unsigned ms) {
+  if (!options_.real_clock) {
+    now_ms_ += ms;
+    return;
+  }
+  timespec left{static_cast<std::time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 void Headless::Key(KeyWord key) { script_.push_back({Step::kKey, key}); }
 

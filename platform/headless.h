@@ -2,6 +2,7 @@
 // the screen readable as text and attributes. Tests drive the PC with it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -28,6 +29,9 @@ class Headless : public Device {
     bool mouse = true;
     std::uint64_t start_ms = 9ull * 3600 * 1000;   // 09:00 in the morning
     std::uint64_t idle_limit_ms = 3600ull * 1000;  // an hour of waiting
+    // The clock runs and sleeps for real (work without a screen that may
+    // wait on another process), from start_ms on.
+    bool real_clock = false;
   };
   Headless();
   explicit Headless(Options options);
@@ -69,8 +73,8 @@ class Headless : public Device {
   void Present() override {}  // tests read video memory itself
   void WaitInput(int timeout_ms) override;
   void IdlePoll(int timeout_ms) override;
-  std::uint64_t NowMs() override { return now_ms_; }
-  void Sleep(unsigned ms) override { now_ms_ += ms; }
+  std::uint64_t NowMs() override;
+  void Sleep(unsigned ms) override;
   void Bell() override { ++bells_; }
   void SoundOn(unsigned hz) override { tones_.push_back(hz); }
   void SoundOff() override {}
@@ -87,6 +91,7 @@ class Headless : public Device {
   Options options_;
   std::deque<Step> script_;
   std::uint64_t now_ms_;
+  std::chrono::steady_clock::time_point started_;
   std::uint64_t idle_ms_ = 0;
   bool looked_since_delivery_ = true;
   int bells_ = 0;

@@ -1,5 +1,7 @@
 #include "tests/support/fs_probe_test_support.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,3 +35,22 @@ int DirectoryOpens::Count() {
   }
   return opens;
 }
+
+OtherWritersLock::OtherWritersLock(const std::filesystem::path& dir) : dir_(dir) {}
+
+OtherWritersLock::~OtherWritersLock() { Release(); }
+
+bool OtherWritersLock::Take() {
+  Release();
+  fd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  Release();
+  return false;
+}
+
+void OtherWritersLock::Release() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+bool DirectoryUnlocked(const std::filesystem::path& dir) { return OtherWritersLock(dir).Take(); }

@@ -21,3 +21,23 @@ class DirectoryOpens {
  private:
   int fd_ = -1;
 };
+
+// Another writer's lock on a directory, held as another process holds it
+// (its own open description), until released.
+class OtherWritersLock {
+ public:
+  explicit OtherWritersLock(const std::filesystem::path& dir);
+  ~OtherWritersLock();
+  OtherWritersLock(const OtherWritersLock&) = delete;
+  OtherWritersLock& operator=(const OtherWritersLock&) = delete;
+  // Takes the lock without waiting; false when someone else holds it.
+  bool Take();
+  void Release();
+
+ private:
+  std::filesystem::path dir_;
+  int fd_ = -1;
+};
+
+// Whether nobody holds the lock on `dir` now.
+bool DirectoryUnlocked(const std::filesystem::path& dir);
