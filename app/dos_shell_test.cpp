@@ -12,6 +12,7 @@
 #include "platform/environment_block.h"
 #include "platform/heap.h"
 #include "platform/keys.h"
+#include "platform/private_dir.h"
 #include "platform/process.h"
 #include "platform/xms.h"
 #include "toolkit/screen/menu.h"
@@ -126,6 +127,29 @@ TEST_F(DosShellTest, TheShellRunsUnderTheTitleLineAndEachResultHasItsMessage) {
     EXPECT_EQ(HighlightedItem(menu), 6);
     EXPECT_TRUE(menu.cursor_hidden);
   }
+}
+
+// With no private directory to be had, the shell still runs, unhooked, and
+// the title screen says what it lacks.
+TEST_F(DosShellTest, WithoutItsHooksTheShellIsStartedUnderALineSayingSo) {
+  std::string nowhere = Cwd() + "/nowhere";
+  Boot({"PROMPT=$p$g", "COMSPEC=/bin/bash", "TMPDIR=" + nowhere});
+  pc::ResetPrivateDirectories(nowhere);
+  Shot during{};
+  pc::process::ChildRequest child;
+  pc::process::SetChildRunner([&](const pc::process::ChildRequest& request) {
+    during = TakeShot();
+    child = request;
+    return 0;
+  });
+  device().Key(keys::kEnter);
+  device().Type("d");
+  device().Type("qn");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(during.Row(1), Padded("\xAE TOVE Config - Dos Shell \xAF", 80));
+  EXPECT_EQ(during.Row(2), Padded("Prompt line and EXIT unavailable - Type \"exit\" to Return!", 80));
+  EXPECT_EQ(child.program, "/bin/bash");
+  EXPECT_TRUE(child.arguments.empty());
 }
 
 }  // namespace

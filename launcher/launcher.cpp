@@ -5,6 +5,7 @@
 
 #include "launcher/shell_hooks.h"
 #include "launcher/swap_core.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/ems.h"
@@ -156,7 +157,11 @@ std::int16_t RunSwapped(std::string_view command, bool use_shell, const SwapStat
 
   pc::process::ChildRequest request{program, Arguments(parameters), pc::dos::Environment()};
   std::unique_ptr<ShellHooks> hooks;
-  if (use_shell && whole_command.empty()) hooks = AddShellHooks(request);
+  if (use_shell && whole_command.empty()) {
+    hooks = AddShellHooks(request);
+    // The shell runs all the same; the title screen says what it lacks.
+    if (!hooks) pc::con::WriteLn(kNoHooksLine);
+  }
 
   if (status) {
     status(0, 0);

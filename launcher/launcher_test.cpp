@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -15,6 +17,7 @@
 #include "platform/ems.h"
 #include "platform/halt.h"
 #include "platform/heap.h"
+#include "platform/private_dir.h"
 #include "platform/process.h"
 #include "platform/swap_file.h"
 #include "platform/xms.h"
@@ -24,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kSwapName = "$TCFGSWP.$$$";
+
+std::string Padded80(std::string text) { return text + std::string(80 - text.size(), ' '); }
 
 // What the child saw of the PC while it ran.
 struct ChildView {
@@ -248,6 +253,75 @@ TEST_F(LauncherTest, AShellsHookFileIsPrivateAndGoneAfterTheRun) {
     ASSERT_FALSE(file.empty());
     EXPECT_FALSE(fs::exists(file.parent_path()));
   }
+}
+
+// A variable set but empty names no program, so it counts as unset.
+TEST_F(LauncherTest, TheCommandProcessorIsTheFirstOfComspecAndShellThatNamesOne) {
+  struct Case {
+    std::optional<std::string> comspec, shell;
+    std::string program;
+  };
+  const Case cases[] = {
+      {"/bin/comspec", "/bin/bash", "/bin/comspec"}, {"", "/bin/bash", "/bin/bash"},
+      {std::nullopt, "/bin/bash", "/bin/bash"},      {"", "", "/bin/sh"},
+      {std::nullopt, std::nullopt, "/bin/sh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comspec.value_or("(unset)") + " / " + c.shell.value_or("(unset)"));
+    Start(2000);
+    for (const auto& [name, value] : {std::pair{"COMSPEC", c.comspec}, std::pair{"SHELL", c.shell}})
+      if (value)
+        pc::dos::SetEnv(name, *value);
+      else
+        pc::dos::UnsetEnv(name);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(view_.request.program, c.program);
+  }
+}
+
+// The hook directory goes under TMPDIR, else under the fallback; where
+// neither takes one, the shell starts without its hooks and the screen says
+// so under the title line.
+TEST_F(LauncherTest, AnUnusableTmpdirFallsBackAndNoDirectoryAtAllIsSaid) {
+  std::ofstream(dir_ / "plain") << "a file";
+  fs::create_directories(dir_ / "fallback");
+  struct Case {
+    const char* what;
+    std::optional<fs::path> tmpdir;
+    fs::path fallback;
+    std::optional<fs::path> parent;  // of the hook directory; none: no hooks
+  };
+  const Case cases[] = {
+      {"TMPDIR usable", dir_, dir_ / "fallback", dir_},
+      {"TMPDIR unset", std::nullopt, dir_ / "fallback", dir_ / "fallback"},
+      {"TMPDIR missing", dir_ / "missing", dir_ / "fallback", dir_ / "fallback"},
+      {"TMPDIR a plain file", dir_ / "plain", dir_ / "fallback", dir_ / "fallback"},
+      {"neither usable", dir_ / "plain", dir_ / "missing", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(2000);
+    pc::ResetPrivateDirectories(c.fallback.string());
+    if (c.tmpdir)
+      pc::dos::SetEnv("TMPDIR", c.tmpdir->string());
+    else
+      pc::dos::UnsetEnv("TMPDIR");
+    EXPECT_EQ(Run(), 0);
+    const auto& env = view_.request.environment;
+    bool hooked = env.back().starts_with("ENV=");
+    ASSERT_EQ(hooked, c.parent.has_value());
+    if (hooked) {
+      EXPECT_EQ(fs::path(env.back().substr(4)).parent_path().parent_path(), *c.parent);
+      EXPECT_EQ(device().Row(1), std::string(80, ' '));
+    } else {
+      EXPECT_EQ(env, (std::vector<std::string>{"COMSPEC=/bin/sh", "HOME=/nowhere",
+                                               "TMPDIR=" + c.tmpdir->string()}));
+      EXPECT_EQ(device().Row(1), Padded80("Prompt line and EXIT unavailable - Type \"exit\" to Return!"));
+    }
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "plain"));
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "fallback"));
 }
 
 TEST_F(LauncherTest, ASecondReservationWhileOneIsHeldFindsNoRoom) {

@@ -42,17 +42,22 @@ std::string RestoreVariable(std::string_view name, const std::optional<std::stri
 
 std::string PromptLineQuoted() { return ShellQuote(kPromptLine); }
 
+// `exit` under another name. An alias, not a function: bash lets a second
+// `exit` leave a shell with stopped jobs only straight after the first, and
+// counts a function's `exit` as a new attempt each time.
+constexpr const char* kExitAlias = "alias EXIT=exit\n";
+
 // bash reads /etc/bash.bashrc itself; --rcfile replaces only ~/.bashrc.
 // Prompt frameworks rebuild PS1 before every prompt, so the line comes from
 // PROMPT_COMMAND (whose first element, should it be an array).
 bool HookBash(pc::process::ChildRequest& request, ShellHooks& hooks) {
   std::string text =
       "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
-      "EXIT() { exit \"$@\"; }\n"
       "__tovecfg_prompt_line() { printf '%s\\n' " +
       PromptLineQuoted() +
       "; }\n"
-      "PROMPT_COMMAND=\"__tovecfg_prompt_line${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n";
+      "PROMPT_COMMAND=\"__tovecfg_prompt_line${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n" +
+      kExitAlias;
   if (!hooks.Write("bashrc", text)) return false;
   request.arguments = {"--rcfile", hooks.PathOf("bashrc")};
   return true;
@@ -63,8 +68,7 @@ bool HookBash(pc::process::ChildRequest& request, ShellHooks& hooks) {
 bool HookSh(pc::process::ChildRequest& request, ShellHooks& hooks) {
   std::string line = kPromptLine;
   std::string text = RestoreVariable("ENV", RequestVariable(request, "ENV")) +
-                     "if [ -n \"${ENV-}\" ] && [ -r \"$ENV\" ]; then . \"$ENV\"; fi\n"
-                     "EXIT() { exit \"$@\"; }\n"
+                     "if [ -n \"${ENV-}\" ] && [ -r \"$ENV\" ]; then . \"$ENV\"; fi\n" + kExitAlias +
                      "if [ -n \"${BASH_VERSION-}\" ]; then __tovecfg_line=" +
                      ShellQuote(line.replace(line.find('!'), 1, "!!")) +
                      "; else __tovecfg_line=" + PromptLineQuoted() +
@@ -94,10 +98,8 @@ bool HookZsh(pc::process::ChildRequest& request, ShellHooks& hooks) {
       "if [[ -n $__tovecfg_user_zdotdir_set ]]; then ZDOTDIR=$__tovecfg_user_zdotdir; else unset ZDOTDIR; "
       "fi\n"
       "unset __tovecfg_dir __tovecfg_user_zdotdir __tovecfg_user_zdotdir_set\n"
-      "[[ -f ${ZDOTDIR:-$HOME}/.zshrc ]] && source ${ZDOTDIR:-$HOME}/.zshrc\n"
-      "EXIT() { exit \"$@\"; }\n"
-      "__tovecfg_prompt_line() { print -r -- " +
-      PromptLineQuoted() +
+      "[[ -f ${ZDOTDIR:-$HOME}/.zshrc ]] && source ${ZDOTDIR:-$HOME}/.zshrc\n" +
+      std::string(kExitAlias) + "__tovecfg_prompt_line() { print -r -- " + PromptLineQuoted() +
       "; }\n"
       "precmd_functions+=(__tovecfg_prompt_line)\n";
   if (!hooks.Write(".zshenv", zshenv) || !hooks.Write(".zshrc", zshrc)) return false;
@@ -106,7 +108,8 @@ bool HookZsh(pc::process::ChildRequest& request, ShellHooks& hooks) {
   return true;
 }
 
-// fish runs --init-command after its configuration.
+// fish runs --init-command after its configuration. Its `exit` in a
+// function is the shell's own: the second attempt with jobs still leaves.
 bool HookFish(pc::process::ChildRequest& request, ShellHooks& hooks) {
   std::string text =
       "function EXIT; exit $argv; end\n"
@@ -121,8 +124,9 @@ bool HookFish(pc::process::ChildRequest& request, ShellHooks& hooks) {
 }  // namespace
 
 std::string CommandProcessor() {
+  // Set but empty names no program: as good as unset.
   for (const char* name : {"COMSPEC", "SHELL"})
-    if (auto value = pc::dos::GetEnv(name)) return *value;
+    if (auto value = pc::dos::GetEnv(name); value && !value->empty()) return *value;
   return "/bin/sh";
 }
 

@@ -11,6 +11,8 @@
 
 // The line every prompt of the shell starts with.
 inline constexpr const char* kPromptLine = "[TOVECFG] Type \"EXIT\" to Return!";
+// Under the title line instead, when the hooks could not be written.
+inline constexpr const char* kNoHooksLine = "Prompt line and EXIT unavailable - Type \"exit\" to Return!";
 
 // COMSPEC when set, else the user's SHELL, else /bin/sh.
 std::string CommandProcessor();
@@ -41,6 +43,8 @@ class ShellHooks {
 // Adds the hook of the interactive shell the request starts (told by the
 // program's name: bash, sh, dash, zsh, fish) to its arguments and, for the
 // hook variables alone, its environment. Other programs are left as they are.
+// Null when such a shell's hook files cannot be written (no private
+// directory): the request is then left as it was.
 std::unique_ptr<ShellHooks> AddShellHooks(pc::process::ChildRequest& request);
 
 // `text` quoted for a POSIX shell (and zsh) as one word.

@@ -24,7 +24,8 @@ struct BootOptions {
 BootOptions TerminalBootOptions();
 
 // Resets video, BIOS, mouse driver, console, heap, memory drivers, drives,
-// DOS state and the exit chain, and makes `device` the PC's display and input.
+// the private directories' fallback, DOS state and the exit chain, and makes `device` the PC's display and
+// input.
 void Boot(std::unique_ptr<Device> device, const BootOptions& options = {});
 Device& CurrentDevice();
 bool Booted();

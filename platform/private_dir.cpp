@@ -10,15 +10,34 @@
 #include "platform/write_all.h"
 
 namespace pc {
+namespace {
 
-std::string MakePrivateDirectory(const std::string& prefix) {
-  std::string base = dos::GetEnv("TMPDIR").value_or("");
-  if (base.empty()) base = "/tmp";
+struct PrivateDirState {
+  std::string fallback = "/tmp";
+};
+
+PrivateDirState& State() {
+  static PrivateDirState state;
+  return state;
+}
+
+std::string MakeUnder(const std::string& base, const std::string& prefix) {
   std::string pattern = dos::JoinPath(base, prefix + "XXXXXX");
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (mkdtemp(name.data()) == nullptr) return {};  // mkdtemp makes it 0700
   return name.data();
+}
+
+}  // namespace
+
+void ResetPrivateDirectories(const std::string& fallback) { State() = PrivateDirState{fallback}; }
+
+std::string MakePrivateDirectory(const std::string& prefix) {
+  std::string tmpdir = dos::GetEnv("TMPDIR").value_or("");
+  if (!tmpdir.empty())
+    if (std::string made = MakeUnder(tmpdir, prefix); !made.empty()) return made;
+  return MakeUnder(State().fallback, prefix);
 }
 
 bool WritePrivateFile(const std::string& path, const std::string& text) {

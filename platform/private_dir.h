@@ -5,7 +5,13 @@
 
 namespace pc {
 
-// A new directory under $TMPDIR (else /tmp); empty when it cannot be made.
+// Where a private directory goes when TMPDIR is unset or unusable: /tmp, or
+// what a test gives.
+void ResetPrivateDirectories(const std::string& fallback = "/tmp");
+
+// A new directory under $TMPDIR, else (unset, or no directory can be made
+// there: missing, a plain file, not ours to write) under the fallback; empty
+// when neither takes one.
 std::string MakePrivateDirectory(const std::string& prefix);
 // Creates a new file (it must not exist; mode 0600) holding `text`.
 bool WritePrivateFile(const std::string& path, const std::string& text);

@@ -1,7 +1,9 @@
 #include "platform/process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,19 +85,87 @@ pid_t Start(const ChildRequest& request) {
   return rc == 0 ? pid : -rc;
 }
 
-// Until the child has ended; a stopped child is continued, since nobody
-// else can (it shares our process group, and we are not a job-control shell).
-void WaitFor(pid_t pid) {
+// SIGCHLD held back and read from a descriptor while the child runs, so
+// that one poll can watch the child and the terminal. SIGCHLD ignored at
+// start would reap the child unseen: it is the default meanwhile.
+class ChildSignal {
+ public:
+  ChildSignal() {
+    sigemptyset(&chld_);
+    sigaddset(&chld_, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &chld_, &old_mask_);
+    struct sigaction current {};
+    sigaction(SIGCHLD, nullptr, &current);
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) {
+      struct sigaction by_default {};
+      by_default.sa_handler = SIG_DFL;
+      sigemptyset(&by_default.sa_mask);
+      restore_action_ = sigaction(SIGCHLD, &by_default, &old_action_) == 0;
+    }
+    fd_ = signalfd(-1, &chld_, SFD_NONBLOCK | SFD_CLOEXEC);
+  }
+  ChildSignal(const ChildSignal&) = delete;
+  ChildSignal& operator=(const ChildSignal&) = delete;
+  ~ChildSignal() {
+    if (fd_ >= 0) close(fd_);
+    if (restore_action_) sigaction(SIGCHLD, &old_action_, nullptr);
+    sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+  int fd() const { return fd_; }
+  void Drain() const {
+    signalfd_siginfo info{};
+    while (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    }
+  }
+
+ private:
+  sigset_t chld_{}, old_mask_{};
+  struct sigaction old_action_ {};
+  bool restore_action_ = false;
+  int fd_ = -1;
+};
+
+// Whether the child has ended (or cannot be waited for). A stopped child is
+// continued, since nobody else can: it shares our session, and we are not a
+// job-control shell.
+bool Ended(pid_t pid, int options) {
   for (;;) {
     int status = 0;
-    pid_t got = waitpid(pid, &status, WUNTRACED);
+    pid_t got = waitpid(pid, &status, options | WUNTRACED);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return;  // gone already (SIGCHLD ignored at start)
-    if (WIFSTOPPED(status)) {
-      kill(pid, SIGCONT);
-      continue;
-    }
+    if (got < 0) return true;  // gone already (reaped unseen)
+    if (got == 0) return false;
+    if (!WIFSTOPPED(status)) return true;
+    kill(pid, SIGCONT);
+  }
+}
+
+// The terminal hanging up sends SIGHUP to the session's leader only; the
+// child, a shell whose jobs expect that signal from a hang-up, is not the
+// leader, so it is passed on as the kernel passes it: SIGHUP and SIGCONT.
+void PassOnHangUp(pid_t pid) {
+  kill(pid, SIGHUP);
+  kill(pid, SIGCONT);
+}
+
+// Until the child has ended, watching the terminal for a hang-up meanwhile.
+void WaitFor(pid_t pid, int terminal) {
+  ChildSignal chld;
+  if (chld.fd() < 0) {
+    Ended(pid, 0);
     return;
+  }
+  bool watching = terminal >= 0;
+  while (!Ended(pid, WNOHANG)) {
+    // Events 0: the terminal's hang-up is reported all the same, and what
+    // the child is to read stays unread.
+    struct pollfd fds[2] = {{chld.fd(), POLLIN, 0}, {watching ? terminal : -1, 0, 0}};
+    if (poll(fds, 2, -1) < 0) continue;  // interrupted by one of our signals
+    if (fds[1].revents != 0) {
+      watching = false;  // once: a hung-up terminal stays so
+      if (fds[1].revents & (POLLHUP | POLLERR)) PassOnHangUp(pid);
+    }
+    chld.Drain();
   }
 }
 
@@ -118,7 +188,7 @@ int RunOnTerminal(const ChildRequest& request) {
   pid_t pid = Start(request);
   if (pid > 0) {
     SetChildRunning(pid);
-    WaitFor(pid);
+    WaitFor(pid, TerminalFd());
     SetChildRunning(0);
     TakeForeground();
   }

@@ -1,7 +1,10 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -81,6 +84,43 @@ TEST_F(ProcessTest, TheChildGetsItsEnvironmentAndTheStartUpSignalMask) {
   EXPECT_EQ(line, "this");
   EXPECT_EQ(mask.find_first_not_of("SigBlk:\t0"), std::string::npos) << mask;
   EXPECT_EQ(pc::process::RunChild({"sh", {}, {}}), 2);
+}
+
+// The child is not the session's leader, so the terminal's hang-up reaches
+// it only through the program: as SIGHUP (with SIGCONT), while it runs.
+TEST_F(ProcessTest, TheTerminalHangingUpIsPassedOnToTheChild) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::string out = (dir_ / "out").string();
+  pid_t session = fork();
+  ASSERT_GE(session, 0);
+  if (session == 0) {
+    // The program, on a terminal of its own session. It leads that session,
+    // so the kernel's SIGHUP comes to it: ignored, to leave the pass-on alone.
+    close(master);
+    signal(SIGHUP, SIG_IGN);
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    for (int fd : {0, 1, 2}) dup2(slave, fd);
+    close(slave);
+    std::string script =
+        "trap 'echo hang-up > " + out + "; kill $!; exit 0' HUP; sleep 30 & echo ready; wait";
+    int rc = pc::process::RunChild({"/bin/sh", {"-c", script}, {"PATH=/usr/bin:/bin"}});
+    _exit(rc);
+  }
+  close(slave);
+  std::string seen;
+  char buffer[64];
+  for (ssize_t n; seen.find("ready") == std::string::npos && (n = read(master, buffer, sizeof buffer)) > 0;)
+    seen.append(buffer, static_cast<std::size_t>(n));
+  close(master);  // the terminal goes away
+  int status = 0;
+  ASSERT_EQ(waitpid(session, &status, 0), session);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "hang-up");
 }
 
 TEST_F(ProcessTest, DrivesAnswerForTheirDirectories) {
