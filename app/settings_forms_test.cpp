@@ -358,6 +358,18 @@ TEST_F(SettingsFormsTest, APastedLineBreakAndQnAreTextInEveryKindOfField) {
   }
 }
 
+// A paste while a help screen waits for its key goes nowhere: not into the
+// field the help was called from.
+TEST_F(SettingsFormsTest, APasteOnAHelpScreenIsIgnoredWhole) {
+  pc::Boot(std::make_unique<ProgramPc>());
+  StartWith(EditorBytes("before"), CommandBytes("before"));
+  RunAndSave(Then({TypeText("eu"), Press({keys::F(1)}), [](ProgramPc& d) { d.Paste("pasted"); },
+                   TypeText("x"), Press({keys::kCtrlEnd})}));
+  EXPECT_TRUE(device().ScriptDone());
+  EXPECT_EQ(Config.CommandSettings.Program1.view().find("pasted"), std::string_view::npos);
+  EXPECT_EQ(Config.CommandSettings.Program1.view().find("PASTED"), std::string_view::npos);
+}
+
 TEST_F(SettingsFormsTest, F1ShowsTheExternalHelpAndPutsTheScreenBack) {
   pc::Boot(std::make_unique<ProgramPc>());
   device().Key(keys::kEnter);
