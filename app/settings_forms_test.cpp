@@ -321,6 +321,55 @@ TEST_F(SettingsFormsTest, AMenuItemIsTypedWholeAndKeptAsItsFirst12) {
   EXPECT_EQ(EditorNow(), editor_before_);
 }
 
+// A paste of a line break and "qn" is text in every kind of field: the form
+// stays open, the program runs on, and the field holds what its rules take.
+TEST_F(SettingsFormsTest, APastedLineBreakAndQnAreTextInEveryKindOfField) {
+  constexpr const char* kPaste = "NEWITEM\r\nqn";
+  const auto paste = [](std::string text) { return Script([text](ProgramPc& d) { d.Paste(text); }); };
+  struct Case {
+    const char* what;
+    Script keys;
+    std::function<void()> expect;
+  };
+  const Case cases[] = {
+      {"the last field of the external programs",
+       Then({TypeText("eu"), Press(std::vector<pc::KeyWord>(8, keys::kDown)), paste(kPaste),
+             Press({keys::kCtrlEnd})}),
+       [] { EXPECT_EQ(Config.CommandSettings.MenuItem3, "NEWITEMqn   "); }},
+      {"the maximum lines: nothing to take, then digits",
+       Then({TypeText("om"), paste(kPaste), paste("300\n"), Press({keys::kEnter})}),
+       [] { EXPECT_EQ(Config.EditorSettings.MaxLines, 300); }},
+      {"a Yes/No field: not a choice, then one",
+       Then({TypeText("op"), paste(kPaste), Press({keys::kDown}), paste(kPaste), paste(" yes\r\n"),
+             Press(std::vector<pc::KeyWord>(5, keys::kEnter))}),
+       [] {
+         EXPECT_EQ(Config.EditorSettings.WordWrap, "No ");
+         EXPECT_EQ(Config.EditorSettings.AutoSave, "Yes");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::Boot(std::make_unique<ProgramPc>());
+    StartWith(EditorBytes("before"), CommandBytes("before"));
+    RunAndSave(c.keys);
+    EXPECT_TRUE(device().ScriptDone());
+    c.expect();
+    EXPECT_EQ(Asked(device().asked().size() - 1).Attr(5, 66), 0x5F);  // the quit menu opened on Save
+  }
+}
+
+// A paste while a help screen waits for its key goes nowhere: not into the
+// field the help was called from.
+TEST_F(SettingsFormsTest, APasteOnAHelpScreenIsIgnoredWhole) {
+  pc::Boot(std::make_unique<ProgramPc>());
+  StartWith(EditorBytes("before"), CommandBytes("before"));
+  RunAndSave(Then({TypeText("eu"), Press({keys::F(1)}), [](ProgramPc& d) { d.Paste("pasted"); },
+                   TypeText("x"), Press({keys::kCtrlEnd})}));
+  EXPECT_TRUE(device().ScriptDone());
+  EXPECT_EQ(Config.CommandSettings.Program1.view().find("pasted"), std::string_view::npos);
+  EXPECT_EQ(Config.CommandSettings.Program1.view().find("PASTED"), std::string_view::npos);
+}
+
 TEST_F(SettingsFormsTest, F1ShowsTheExternalHelpAndPutsTheScreenBack) {
   pc::Boot(std::make_unique<ProgramPc>());
   device().Key(keys::kEnter);

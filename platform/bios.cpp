@@ -1,6 +1,8 @@
 #include "platform/bios.h"
 
 #include <deque>
+#include <optional>
+#include <utility>
 
 #include "platform/device.h"
 #include "platform/machine.h"
@@ -16,6 +18,8 @@ struct Keyboard {
   std::deque<KeyWord> buffer;
   std::uint8_t shift_flags = 0x20;  // Num Lock on, as a PC boots
   bool wait_follows = false;        // an empty peek skips its pause
+  std::optional<Paste> paste;
+  bool paste_arrived = false;  // not yet seen by a wait
 };
 
 Keyboard& Kbd() {
@@ -30,6 +34,7 @@ bool InputReady() {
     ClearMouseReportArrived();
     return true;
   }
+  if (std::exchange(Kbd().paste_arrived, false)) return true;
   return !Kbd().buffer.empty();
 }
 
@@ -54,6 +59,7 @@ RealWaitFollows::~RealWaitFollows() { Kbd().wait_follows = outer_; }
 
 KeyWord ReadKey() {
   while (Kbd().buffer.empty()) WaitInput();
+  Kbd().paste.reset();
   KeyWord key = Kbd().buffer.front();
   Kbd().buffer.pop_front();
   return key;
@@ -68,6 +74,19 @@ void PushKey(KeyWord key) {
 }
 
 int KeysBuffered() { return static_cast<int>(Kbd().buffer.size()); }
+
+void PushPaste(Paste paste) {
+  Kbd().paste = std::move(paste);
+  Kbd().paste_arrived = true;
+}
+
+bool PastePending() { return Kbd().paste.has_value(); }
+
+Paste TakePaste() {
+  Paste paste = std::move(Kbd().paste).value_or(Paste{});
+  Kbd().paste.reset();
+  return paste;
+}
 
 std::uint8_t ShiftFlags() { return Kbd().shift_flags; }
 void SetShiftFlags(std::uint8_t flags) { Kbd().shift_flags = flags; }

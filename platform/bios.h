@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -29,13 +30,28 @@ class RealWaitFollows {
  private:
   bool outer_;
 };
-KeyWord ReadKey();  // waits for a key
+// Waits for a key. A paste still waiting is dropped: the reader passed it by
+// for the keys typed after it.
+KeyWord ReadKey();
 // For devices: a key arrives from the keyboard. The buffer holds
 // kKeyBufferWords words like the BIOS's (16 slots, one kept free); a key
 // arriving at a full buffer is dropped with a bell.
 constexpr int kKeyBufferWords = 15;
 void PushKey(KeyWord key);
 int KeysBuffered();
+
+// Text the terminal marked as pasted: code page 437 characters for a field,
+// never keys. `lost`: characters of it the PC has no character for.
+struct Paste {
+  std::string text;
+  bool lost = false;
+};
+// For devices: a paste arrives once the keys typed before it have been read,
+// so every key still in the buffer came after it. One is kept; a newer one
+// replaces it. It wakes one wait for input, as a mouse report does.
+void PushPaste(Paste paste);
+bool PastePending();
+Paste TakePaste();
 
 // Shift-flags byte 0040:0017: 0x01 right shift, 0x02 left shift, 0x04 ctrl,
 // 0x08 alt, 0x10 scroll lock, 0x20 num lock, 0x40 caps lock, 0x80 insert.

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
@@ -63,6 +64,12 @@ void Headless::RightClick(int column, int row) {
   Mouse(0, column, row);
 }
 
+void Headless::Paste(std::string_view terminal_bytes) {
+  Step step{Step::kPaste, {}};
+  step.pasted = terminal_bytes;
+  script_.push_back(step);
+}
+
 void Headless::Pause(unsigned ms) {
   Step step{Step::kPause, {}};
   step.ms = ms;
@@ -77,6 +84,8 @@ bool Headless::Deliver() {
   script_.pop_front();
   if (step.kind == Step::kKey) {
     PushKey(step.key);
+  } else if (step.kind == Step::kPaste) {
+    PushPaste(KeyDecoder().PasteText(step.pasted));
   } else {
     MouseReport(step.buttons, step.column, step.row);
   }

@@ -47,6 +47,10 @@ class Headless : public Device {
   void Mouse(std::uint16_t buttons, int column, int row);
   void Click(int column, int row);       // left press, then release
   void RightClick(int column, int row);  // right press, then release
+  // A bracketed paste of `terminal_bytes` (what a terminal sends between the
+  // brackets, UTF-8), read as the terminal device reads one; it arrives as
+  // keys do, when the keyboard buffer is empty.
+  void Paste(std::string_view terminal_bytes);
   // The next step comes only after the program has waited this long.
   void Pause(unsigned ms);
   // Keys typed ahead: straight into the keyboard buffer, now.
@@ -81,11 +85,12 @@ class Headless : public Device {
 
  private:
   struct Step {
-    enum Kind { kKey, kMouse, kPause } kind;
+    enum Kind { kKey, kMouse, kPause, kPaste } kind;
     KeyWord key;
     std::uint16_t buttons = 0;
     int column = 0, row = 0;
     unsigned ms = 0;
+    std::string pasted{};
   };
   bool Deliver();
   Options options_;

@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -12,6 +13,9 @@ namespace {
 constexpr char kEscByte = 0x1B;
 // Longer than any key or mouse report; a longer run is junk and is dropped.
 constexpr std::size_t kMaxSequence = 48;
+// ESC [ 200 ~ opens a bracketed paste; a closing ESC [ 201 ~ on its own
+// (its paste already ended) means nothing.
+constexpr int kPasteOpenCode = 200;
 
 // The keys that have their own words for Shift, Ctrl and Alt.
 enum Named : int {
@@ -155,6 +159,13 @@ DecodedInput Refused(std::size_t consumed) {
 }
 
 DecodedInput NeedMore() { return DecodedInput{}; }
+
+DecodedInput PasteStart(std::size_t consumed) {
+  DecodedInput out;
+  out.kind = DecodedInput::Kind::kPasteStart;
+  out.consumed = consumed;
+  return out;
+}
 
 // The terminfo key capabilities that name one of the PC's keys.
 struct CapabilityKey {
@@ -306,6 +317,25 @@ DecodedInput KeyDecoder::DecodeText(std::string_view bytes, bool at_end) {
   return Key({0, typed.cp437}, 0, typed.length);
 }
 
+Paste KeyDecoder::PasteText(std::string_view bytes) {
+  Paste paste;
+  while (!bytes.empty()) {
+    const auto c = static_cast<std::uint8_t>(bytes[0]);
+    if (c < 0x20 || c == 0x7F) {
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const DecodedInput in = DecodeText(bytes, true);
+    if (in.kind == DecodedInput::Kind::kKey && in.key.ch != 0) {
+      paste.text += static_cast<char>(in.key.ch);
+    } else {
+      paste.lost = true;
+    }
+    bytes.remove_prefix(std::clamp<std::size_t>(in.consumed, 1, bytes.size()));
+  }
+  return paste;
+}
+
 // Precondition: bytes[0] is ESC.
 DecodedInput KeyDecoder::DecodeEscape(std::string_view bytes, bool at_end) {
   if (bytes.size() == 1) return at_end ? Named(kEscKey, 0, 1) : NeedMore();
@@ -379,6 +409,7 @@ DecodedInput KeyDecoder::DecodeCsiKey(std::string_view body, char final, std::si
   std::optional<Params> params = ParseParams(body);
   if (!params) return Skip(consumed);
 
+  if (final == '~' && params->count == 1 && params->values[0] == kPasteOpenCode) return PasteStart(consumed);
   std::uint8_t modifiers = ModifiersOf(params->Get(1, 1)) | extra;
   if (final == '~' || final == '^' || final == '$' || final == '@') {
     if (final == '^' || final == '@') modifiers |= kCtrlBit;

@@ -25,11 +25,12 @@ constexpr std::uint8_t kShiftBit = 0x02, kCtrlBit = 0x04, kAltBit = 0x08;
 
 struct DecodedInput {
   enum class Kind {
-    kNeedMore,  // the bytes so far begin a sequence; nothing consumed
-    kKey,       // `key` with `modifiers`
-    kMouse,     // `buttons` held (bit 0 left, 1 right, 2 middle) at `column`, `row`
-    kSkip,      // `consumed` bytes mean nothing to the PC (an unknown or unmappable sequence)
-    kRefused,   // `consumed` bytes are a character the PC cannot take: the bell, nothing stored
+    kNeedMore,    // the bytes so far begin a sequence; nothing consumed
+    kKey,         // `key` with `modifiers`
+    kMouse,       // `buttons` held (bit 0 left, 1 right, 2 middle) at `column`, `row`
+    kSkip,        // `consumed` bytes mean nothing to the PC (unknown or unmappable)
+    kRefused,     // `consumed` bytes are a character the PC cannot take: the bell, nothing stored
+    kPasteStart,  // the opening bracket of a paste: its text follows, up to the closing one
   };
   Kind kind = Kind::kNeedMore;
   std::size_t consumed = 0;
@@ -64,6 +65,11 @@ class KeyDecoder {
 
   // Forgets the buttons held (the terminal stopped reporting the mouse).
   void ResetMouse() { held_ = 0; }
+
+  // The characters of a paste's text (the bytes between its brackets), each
+  // read as a typed character is; control characters (line breaks, tabs,
+  // Esc) are left out, never taken as keys.
+  Paste PasteText(std::string_view bytes);
 
  private:
   DecodedInput DecodeEscape(std::string_view bytes, bool at_end);

@@ -284,7 +284,7 @@ TEST(KeyDecoder, UnknownSequencesAreSkippedSafely) {
   for (const Case& c : std::vector<Case>{
            {"\x1b[99~q", 5},          // no such key
            {"\x1b[?1;2cq", 7},        // a terminal's answer
-           {"\x1b[200~q", 6},         // paste bracket
+           {"\x1b[201~q", 6},         // a closing paste bracket alone
            {"\x1b[Iq", 3},            // focus report
            {"\x1b[1;2;3;4;5Aq", 12},  // too many parameters
            {"\x1b[<64;3;4Mq", 10},    // wheel
@@ -409,6 +409,62 @@ TEST(KeyDecoder, TheTerminalsOwnKeysWin) {
   // Without the terminal's word, ESC Tab is Alt-Tab.
   KeyDecoder plain({TerminalFlavour::kLinux, true, {}});
   EXPECT_EQ(plain.Decode("\x1b\t", true).modifiers, A);
+}
+
+// The opening bracket of a paste is its own event; a closing one alone, or
+// one with parameters, is junk (above).
+TEST(KeyDecoder, ThePasteOpeningBracketIsAnEventOfItsOwn) {
+  struct Case {
+    const char* bytes;
+    bool at_end;
+    Kind kind;
+    std::size_t consumed;
+  };
+  const Case cases[] = {
+      {"\x1b[200~", true, Kind::kPasteStart, 6}, {"\x1b[200~abc", false, Kind::kPasteStart, 6},
+      {"\x1b[200", false, Kind::kNeedMore, 0},   {"\x1b[200;2~", true, Kind::kSkip, 8},
+      {"\x1b[201~", true, Kind::kSkip, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.bytes));
+    KeyDecoder decoder;
+    const DecodedInput in = decoder.Decode(c.bytes, c.at_end);
+    EXPECT_EQ(in.kind, c.kind);
+    EXPECT_EQ(in.consumed, c.consumed);
+  }
+}
+
+// A paste's text is read character by character as typed text is; control
+// characters in it are left out, and what the PC has no character for is
+// noted as lost.
+TEST(KeyDecoder, APastesTextHoldsItsCharactersAndNoKeys) {
+  struct Case {
+    const char* bytes;
+    bool utf8;
+    std::string text;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"NEWITEM\r\nqn", true, "NEWITEMqn", false},
+      {"a\tb\x1b[Ac\x7f\x08\x03", true, "ab[Ac", false},
+      {"caf\xc3\xa9 \xc3\x9f", true, "caf\x82 \xe1", false},
+      {"1\xe2\x82\xac"
+       "2",
+       true, "12", true},  // the euro sign: the code page has none
+      {"\xff"
+       "3",
+       true, "3", true},             // not UTF-8
+      {"ab\xc3", true, "ab", true},  // cut off in a character
+      {"\xe9", false, "", true},     // no character in the C locale the tests run in
+      {"\r\n", true, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.bytes));
+    KeyDecoder decoder({TerminalFlavour::kXterm, c.utf8, {}});
+    const pc::Paste paste = decoder.PasteText(c.bytes);
+    EXPECT_EQ(paste.text, c.text);
+    EXPECT_EQ(paste.lost, c.lost);
+  }
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ bool Terminal::Open(const char* term) {
   start_ms_ = LocalMsOfDay();
   start_ = std::chrono::steady_clock::now();
 
-  PrepareRestore(in_fd_, out_fd_, std::string(input_.HasMouse() ? kMouseOff : "") + screen_.GiveBackBytes());
-  if (input_.HasMouse()) screen_.WriteRaw(kMouseOn);
+  PrepareRestore(in_fd_, out_fd_, input_.ModesOff() + screen_.GiveBackBytes());
+  screen_.WriteRaw(input_.ModesOn());
   SetRestoreArmed(true);
   return true;
 }
@@ -142,17 +142,18 @@ Terminal::~Terminal() {
 // whatever input is still in flight thrown away.
 void Terminal::Leave() {
   SetRestoreArmed(false);
-  if (input_.HasMouse()) screen_.WriteRaw(kMouseOff);
+  screen_.WriteRaw(input_.ModesOff());
   screen_.Leave();
   DrainInput(in_fd_);
   input_.ResetMouse();
+  input_.ResetPaste();
 }
 
 // Takes the terminal again after Leave; the next Present redraws all of it,
 // and its update, the first after endwin, puts the program's modes back.
 void Terminal::Enter() {
   screen_.Enter();
-  if (input_.HasMouse()) screen_.WriteRaw(kMouseOn);
+  screen_.WriteRaw(input_.ModesOn());
   input_.ResetMouse();
   SetRestoreArmed(true);
 }
@@ -204,7 +205,10 @@ void Terminal::WaitInput(int timeout_ms) {
   Present();
   if (input_.DeliverHeldBack()) return;  // held back while the keyboard buffer was full
   std::array<struct pollfd, 2> fds = {{{wake_[0], POLLIN, 0}, {in_fd_, POLLIN, 0}}};
-  if (poll(fds.data(), fds.size(), timeout_ms) <= 0) return;
+  if (poll(fds.data(), fds.size(), input_.WaitLimit(timeout_ms)) <= 0) {
+    input_.ExpirePaste();
+    return;
+  }
   if (fds[0].revents & POLLIN) HandleWake();
   if (fds[1].revents & POLLIN) {
     input_.ReadAndDeliver();

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
@@ -42,6 +44,12 @@ bool XtermLike(std::string_view term) {
                                   "kitty", "foot", "wezterm", "st-", "putty"})
     if (term.starts_with(family)) return true;
   return false;
+}
+
+std::uint64_t SteadyMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 int EscDelayFromEnvironment(int default_ms, int max_ms) {
@@ -88,8 +96,20 @@ void TerminalInput::Start(std::string_view term, bool utf8) {
       keys.terminfo_keys.emplace_back(cap, value);
   decoder_ = KeyDecoder(std::move(keys));
   mouse_ = !Capability("kmous").empty() || XtermLike(term);
+  std::string begin = WithoutPadding(Capability("BE")), end = WithoutPadding(Capability("BD"));
+  if (begin.empty() || end.empty()) {
+    const bool xterm_like = XtermLike(term);
+    begin = xterm_like ? kPasteOn : "";
+    end = xterm_like ? kPasteOff : "";
+  }
+  paste_on_ = std::move(begin);
+  paste_off_ = std::move(end);
   esc_delay_ms_ = EscDelayFromEnvironment(kDefaultEscDelayMs, kMaxEscDelayMs);
 }
+
+std::string TerminalInput::ModesOn() const { return std::string(mouse_ ? kMouseOn : "") + paste_on_; }
+
+std::string TerminalInput::ModesOff() const { return paste_off_ + std::string(mouse_ ? kMouseOff : ""); }
 
 std::size_t TerminalInput::ReadAvailable() {
   if (pending_.size() >= kMaxPending) return 0;
@@ -133,6 +153,25 @@ void TerminalInput::TakeKey(const DecodedInput& in) {
   dropping_ = true;
 }
 
+// A paste that has ended goes to the PC as text, read as typed characters are.
+bool TerminalInput::HandOverPaste() {
+  std::optional<std::string> text = paste_.TakeEnded();
+  if (!text) return false;
+  PushPaste(decoder_.PasteText(*text));
+  return true;
+}
+
+int TerminalInput::WaitLimit(int timeout_ms) const {
+  const int left = paste_.MsLeft(SteadyMs());
+  if (left < 0) return timeout_ms;
+  return timeout_ms < 0 ? left : std::min(timeout_ms, left);
+}
+
+bool TerminalInput::ExpirePaste() {
+  paste_.Expire(SteadyMs());
+  return HandOverPaste();
+}
+
 // Hands decoded events to the keyboard buffer and the mouse driver, in the
 // order they came, until the bytes run out, a sequence is unfinished, or one
 // mouse report went out. True when anything was delivered. Characters the PC
@@ -144,10 +183,21 @@ bool TerminalInput::DeliverPending(bool at_end) {
   incomplete_ = false;
   while (used < pending_.size()) {
     std::string_view rest(pending_.data() + used, pending_.size() - used);
+    if (paste_.Active()) {
+      used += paste_.Take(rest, SteadyMs());
+      delivered = HandOverPaste() || delivered;
+      continue;
+    }
     DecodedInput in = decoder_.Decode(rest, at_end);
     if (in.kind == DecodedInput::Kind::kNeedMore) {
       incomplete_ = true;
       break;
+    }
+    if (in.kind == DecodedInput::Kind::kPasteStart) {
+      // The keys typed before it are read first: every key in the keyboard
+      // buffer when the paste arrives then came after it.
+      if (!type_ahead_.empty() || KeysBuffered() > 0) break;
+      paste_.Begin(SteadyMs());
     }
     if (in.kind == DecodedInput::Kind::kKey) {
       TakeKey(in);

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/bios.h"
+#include "platform/bracketed_paste.h"
 #include "platform/key_decoder.h"
 
 namespace pc {
@@ -21,6 +22,10 @@ namespace pc {
 // terminal reports press and release separately and never folds clicks.
 constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
+// Bracketed paste, for a terminal whose entry does not name it (BE, BD):
+// pasted text comes between ESC [ 200 ~ and ESC [ 201 ~, never as keys.
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
 
 class TerminalInput {
  public:
@@ -35,13 +40,23 @@ class TerminalInput {
   void Start(std::string_view term, bool utf8);
 
   bool HasMouse() const { return mouse_; }
+  // The input modes (mouse reporting, bracketed paste) the terminal is put
+  // in while the program has it, and the bytes that end them.
+  std::string ModesOn() const;
+  std::string ModesOff() const;
   int fd() const { return in_fd_; }
   // The terminal hung up or failed: no key will come again.
   bool Lost() const { return input_lost_; }
   void MarkLost() { input_lost_ = true; }
   // Forgets the buttons held (the terminal stopped reporting the mouse).
   void ResetMouse() { decoder_.ResetMouse(); }
-
+  // Forgets a paste under way (the terminal was given back meanwhile).
+  void ResetPaste() { paste_ = PasteCollector{}; }
+  // How long a wait for the terminal may last: a paste under way ends after
+  // a time without input.
+  int WaitLimit(int timeout_ms) const;
+  // Ends a paste that went too long without input; true when it reached the PC.
+  bool ExpirePaste();
   // Delivers what was held back while the keyboard buffer was full, taking
   // the Esc delay for a sequence it ends in; true when the caller need not
   // wait for the terminal (something went, or the delay was taken).
@@ -58,11 +73,14 @@ class TerminalInput {
   bool DeliverPending(bool at_end);
   bool DeliverTypeAhead();
   void TakeKey(const DecodedInput& in);
+  bool HandOverPaste();
 
   int in_fd_;
   std::function<void()> bell_;
   bool mouse_ = false;
+  std::string paste_on_, paste_off_;
   KeyDecoder decoder_;
+  PasteCollector paste_;
   std::string pending_;
   // Keys decoded while the BIOS buffer was full, with their shift flags.
   std::deque<std::pair<KeyWord, std::uint8_t>> type_ahead_;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/bracketed_paste.h"
 #include "platform/halt.h"
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"
@@ -135,6 +136,37 @@ TEST_F(TerminalTest, TypedCharactersFollowTheLocale) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), c.bells);
     pc::Shutdown();
   }
+}
+
+// A bracketed paste reaches the PC as text, after the keys typed before it
+// have been read and before those typed after it; nothing in it is a key.
+TEST_F(TerminalTest, APasteIsTextBetweenTheKeysAroundIt) {
+  BootTerminal();
+  EXPECT_EQ(KeysAfterTyping("ab\x1b[200~x\r\nq\xc3\xa9\x1b[201~c", 2),
+            (std::vector<pc::KeyWord>{{30, 'a'}, {48, 'b'}}));
+  for (int round = 0; round < 20 && !pc::PastePending(); ++round) pc::CurrentDevice().WaitInput(50);
+  ASSERT_TRUE(pc::PastePending());
+  const pc::Paste paste = pc::TakePaste();
+  EXPECT_EQ(paste.text, "xq\x82");
+  EXPECT_FALSE(paste.lost);
+  EXPECT_EQ(KeysAfterTyping("", 1), (std::vector<pc::KeyWord>{{46, 'c'}}));
+}
+
+// A paste far beyond the bound arrives cut to it; its rest is read and
+// thrown away without holding up the keys after it.
+TEST_F(TerminalTest, AHugePasteIsCutAndTheKeysAfterItStillCome) {
+  BootTerminal();
+  std::string bytes = "\x1b[200~" + std::string(pc::PasteCollector::kMaxBytes + 5000, 'x') + "\x1b[201~q";
+  std::string_view rest = bytes;
+  for (int round = 0; round < 2000 && (!rest.empty() || pc::KeysBuffered() == 0); ++round) {
+    ssize_t n = write(master_, rest.data(), std::min<std::size_t>(rest.size(), 4096));
+    if (n > 0) rest.remove_prefix(static_cast<std::size_t>(n));
+    pc::CurrentDevice().WaitInput(10);
+  }
+  ASSERT_TRUE(pc::PastePending());
+  EXPECT_EQ(pc::TakePaste().text, std::string(pc::PasteCollector::kMaxBytes, 'x'));
+  ASSERT_EQ(pc::KeysBuffered(), 1);
+  EXPECT_EQ(pc::ReadKey(), (pc::KeyWord{16, 'q'}));
 }
 
 // The terminal going away (its other side closed, or hung up while SIGHUP

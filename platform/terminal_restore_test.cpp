@@ -4,7 +4,8 @@
 
 namespace {
 
-// Leaving gives back the terminal settings, the normal screen and the mouse.
+// Leaving gives back the terminal settings, the normal screen, the mouse and
+// pasting.
 TEST_F(TerminalTest, ShutdownRestoresTheTerminal) {
   BootTerminal();
   struct termios during {};
@@ -14,6 +15,7 @@ TEST_F(TerminalTest, ShutdownRestoresTheTerminal) {
   pc::Shutdown();
   std::string out = Output();
   EXPECT_NE(out.find("\x1b[?1002l"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?2004l"), std::string::npos);
   EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);
   struct termios after {};
   tcgetattr(slave_, &after);
@@ -22,12 +24,13 @@ TEST_F(TerminalTest, ShutdownRestoresTheTerminal) {
   EXPECT_EQ(after.c_oflag, before_.c_oflag);
 }
 
-// The signal handlers' way out: settings, screen and mouse at once.
+// The signal handlers' way out: settings, screen, mouse and pasting at once.
 TEST_F(TerminalTest, RestoreTerminalNowGivesEverythingBack) {
   BootTerminal();
   pc::RestoreTerminalNow();
   std::string out = Output();
   EXPECT_NE(out.find("\x1b[?1002l"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?2004l"), std::string::npos);
   EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);
   EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
   struct termios after {};

@@ -13,6 +13,24 @@ TEST_F(TerminalTest, StartTurnsOnButtonReportingInSgrForm) {
   EXPECT_NE(out.find("\x1b[?1006h"), std::string::npos);
 }
 
+// Pasted text comes marked where the terminal can mark it: by its entry's
+// own strings, or as an xterm-like terminal does without them.
+TEST_F(TerminalTest, BracketedPasteIsOnWhereTheTerminalHasIt) {
+  struct Case {
+    const char* term;
+    bool on;
+  };
+  for (const Case& c : {Case{"xterm-256color", true}, Case{"screen-256color", true}, Case{"linux", false},
+                        Case{"vt220", false}}) {
+    SCOPED_TRACE(c.term);
+    std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, c.term});
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(Output().find("\x1b[?2004h") != std::string::npos, c.on);
+    device.reset();
+    EXPECT_EQ(Output().find("\x1b[?2004l") != std::string::npos, c.on);
+  }
+}
+
 TEST_F(TerminalTest, SuspendHandsBackAndResumeRedrawsEverything) {
   BootTerminal();
   SetCell(1, 1, 'Q', 0x07);
@@ -21,12 +39,14 @@ TEST_F(TerminalTest, SuspendHandsBackAndResumeRedrawsEverything) {
   pc::CurrentDevice().Suspend();
   std::string away = Output();
   EXPECT_NE(away.find("\x1b[?1006l"), std::string::npos);
+  EXPECT_NE(away.find("\x1b[?2004l"), std::string::npos);
   struct termios during {};
   tcgetattr(slave_, &during);
   EXPECT_EQ(during.c_lflag, before_.c_lflag);
   pc::CurrentDevice().Resume();
   std::string back = Output();
   EXPECT_NE(back.find("\x1b[?1006h"), std::string::npos);
+  EXPECT_NE(back.find("\x1b[?2004h"), std::string::npos);
   EXPECT_NE(back.find('Q'), std::string::npos);
 }
 

@@ -6,8 +6,10 @@
 
 #include "toolkit/core/key_codes.h"
 
-// One key or mouse event: 10 bytes when stored, fields in this order. A key
-// event sets Shift, Kind, Code and Char only; the rest keep their values.
+// One key or mouse event, or a paste: 10 bytes when stored, fields in this
+// order. A key event sets Shift, Kind, Code and Char only; the rest keep
+// their values. A paste sets the same four, Code and Char to 0; its text is
+// not in the record (keyboard.h).
 struct InputEvent {
   std::uint8_t Shift = 0;        // BIOS shift flags when read
   std::uint8_t Kind = kNoEvent;  // an EventKind

@@ -11,6 +11,9 @@ enum EventKind : std::uint8_t {
   kNoEvent = 0,
   kKeyEvent = 1,
   kMouseEvent = 2,
+  // Text the terminal marked as pasted: no key of it, nor Code and Char;
+  // the text is Keyboard.Pasted. Menus and dialogs pass it by.
+  kPasteEvent = 3,
 };
 
 // The second half of an extended key, whose character is 0.

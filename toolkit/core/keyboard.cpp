@@ -34,7 +34,7 @@ std::uint8_t GetKey() {
 bool EventAvailable() {
   // The report is interpreted first so a waiting click is never left behind a key.
   const bool mouse_event = MouseEventPending();
-  return mouse_event || KeyAvailable();
+  return mouse_event || pc::PastePending() || KeyAvailable();
 }
 
 void ReadEvent(InputEvent& event) {
@@ -42,6 +42,15 @@ void ReadEvent(InputEvent& event) {
     while (!EventAvailable()) pc::WaitInput();
     if (MouseEventPending()) {
       event = TakeMouseEvent();
+      return;
+    }
+    // The second half of a key read halfway goes first.
+    if (!Keyboard.ExtendedKeyPending && pc::PastePending()) {
+      event.Kind = kPasteEvent;
+      event.Shift = pc::ShiftFlags();
+      event.Code = 0;
+      event.Char = 0;
+      Keyboard.Pasted = pc::TakePaste();
       return;
     }
     if (KeyAvailable()) break;

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "platform/bios.h"
 #include "toolkit/core/input_event.h"
 
 struct KeyboardState {
   bool ExtendedKeyPending = false;  // GetKey gave the 0 of an extended key
   std::uint8_t PendingScan = 0;     // ... and this is its second half
+  pc::Paste Pasted;                 // the text of the last paste event
 };
 extern KeyboardState Keyboard;
 
@@ -16,9 +18,10 @@ extern KeyboardState Keyboard;
 bool KeyAvailable();
 // 0 for the first half of an extended key, its scan code for the second.
 std::uint8_t GetKey();
-// True when a mouse event or a key is ready.
+// True when a mouse event, a paste or a key is ready.
 bool EventAvailable();
-// Waits for an event (a mouse event first) and fills `event`.
+// Waits for an event (a mouse event first, then a paste, which came before
+// every key still waiting) and fills `event`.
 void ReadEvent(InputEvent& event);
 
 void ResetKeyboardState();

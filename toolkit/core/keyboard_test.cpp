@@ -56,4 +56,25 @@ TEST_F(KeyboardTest, KeyEventSetsOnlyShiftKindCodeAndChar) {
   }
 }
 
+// A paste is an event of its own, ahead of the keys typed after it; a reader
+// of keys alone passes it by, and it is gone for the next event reader.
+TEST_F(KeyboardTest, APasteIsAnEventThatKeyReadersPassBy) {
+  pc::PushPaste({"ab", false});
+  pc::PushKey(pc::keys::ForChar('x'));
+  InputEvent event{};
+  ReadEvent(event);
+  EXPECT_EQ(event.Kind, kPasteEvent);
+  EXPECT_EQ(event.Code, 0);
+  EXPECT_EQ(event.Char, 0);
+  EXPECT_EQ(Keyboard.Pasted.text, "ab");
+  ReadEvent(event);
+  EXPECT_EQ(event.Kind, kKeyEvent);
+  EXPECT_EQ(event.Char, 'x');
+
+  pc::PushPaste({"cd", false});
+  pc::PushKey(pc::keys::ForChar('y'));
+  EXPECT_EQ(GetKey(), 'y');
+  EXPECT_FALSE(pc::PastePending());
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "toolkit/core/mouse.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/conversion.h"
+#include "toolkit/forms/field_paste.h"
 #include "toolkit/forms/picture.h"
 #include "toolkit/forms/screen_memory.h"
 #include "toolkit/forms/text_utils.h"
@@ -151,6 +152,7 @@ class FieldEditor {
   bool Enter();
   Next WaitPass();
   Next HandleMouse(const InputEvent& event);
+  Next HandlePaste();
   Next HandleKey(std::uint8_t ch, std::uint8_t scan);
   Next Act(int code, bool extended, std::uint8_t ch);
   Next AfterKey(std::uint8_t ch, bool extended, int key_col);
@@ -292,7 +294,29 @@ Next FieldEditor::WaitPass() {
   InputEvent event{};
   ReadEvent(event);
   if (event.Kind == kMouseEvent) return HandleMouse(event);
+  if (event.Kind == kPasteEvent) return HandlePaste();
   return HandleKey(event.Char, event.Code);
+}
+
+// Text, never keys: the field takes what it can and the cursor stays in it.
+Next FieldEditor::HandlePaste() {
+  if (f_.FieldType == kSayOnlyField || !Inside(cursor_)) return Next::kWait;
+  PastePlace place{cursor_ - First(), choice_, first_key_ && (f_.PicFunction == 'K' || f_.ClearOnKey),
+                   Colors.InsertMode};
+  const PasteOutcome outcome = PasteIntoField(f_, Keyboard.Pasted, place, c_.EditBuffer);
+  if (outcome.bell) ErrorBeep();
+  if (!outcome.changed) return Next::kWait;
+  SetText(Text());
+  Draw();
+  choice_ = place.choice;
+  if (!IsChoice()) {
+    cursor_ = First() + place.index;
+    typed_ = true;
+    stopped_at_end_ = outcome.at_end;
+  }
+  first_key_ = false;
+  prev_key_ = 0;
+  return Next::kWait;
 }
 
 Next FieldEditor::HandleMouse(const InputEvent& event) {

@@ -335,6 +335,19 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Esc", kButtons, {keys::kEsc}, 27},
         KeyCase{"Buttons= in any case", "BUTTONS=Ok", {keys::ForChar('o')}, 'O'}));
 
+// Neither a dialog waiting for any key nor one with buttons takes a paste
+// for a key.
+TEST_F(DialogTest, APasteIsNoKeyOfADialog) {
+  device().Paste("n\r");
+  device().Type("q");
+  EXPECT_EQ(MessageDialog("Continue?", ""), 'Q');
+  device().Paste("c\r");
+  device().Key(keys::kTab);
+  device().Key(keys::kEnter);
+  EXPECT_EQ(MessageDialog("Save changes?", kButtons), 'N');
+  EXPECT_TRUE(device().ScriptDone());
+}
+
 TEST_F(DialogTest, ButtonsAnswerTheMouse) {
   device().Click(44, 11);  // Cancel
   EXPECT_EQ(MessageDialog("Save changes?", kButtons), 'C');

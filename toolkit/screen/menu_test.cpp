@@ -304,6 +304,15 @@ TEST_F(MenuTest, WithoutEnhancedKeyboardNumLockIsOffWhileWaitingAndLocksComeBack
   }
 }
 
+// A paste is text for a field: none of it is a hot key or Enter.
+TEST_F(MenuTest, APasteIsIgnoredWhole) {
+  device().Paste("q\r\nh");
+  device().Type("o");
+  RunBar();
+  EXPECT_EQ(Menu.MenuHotKey, 'O');
+  EXPECT_TRUE(device().ScriptDone());
+}
+
 // --- the mouse -------------------------------------------------------------
 
 TEST_F(MenuTest, AClickOnAnItemSelectsIt) {

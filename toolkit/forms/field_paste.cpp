@@ -1,0 +1,94 @@
+#include "toolkit/forms/field_paste.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "toolkit/forms/picture.h"
+#include "toolkit/forms/text_utils.h"
+
+namespace {
+
+int AreaOf(const GetRecord& field) { return std::max(field.AreaWidth(), 0); }
+
+// The last area position an insert at `index` may shift: just before the
+// next literal to the right, else the last one. Literals never move.
+int SegmentEnd(const GetRecord& field, int index) {
+  const int area = AreaOf(field);
+  for (int i = index + 1; i < area; ++i) {
+    if (IsLiteralAt(field, i)) return i - 1;
+  }
+  return area - 1;
+}
+
+int SkipLiterals(const GetRecord& field, int index) {
+  while (index < AreaOf(field) && IsLiteralAt(field, index)) ++index;
+  return index;
+}
+
+PasteOutcome PasteChoice(const GetRecord& field, const pc::Paste& paste, PastePlace& place, String255& text) {
+  const std::string wanted = UpperCase(Trim(paste.text));
+  const std::string_view choices = field.Picture.view();
+  const auto count = static_cast<int>(std::count(choices.begin(), choices.end(), ';'));
+  std::size_t start = 0;
+  for (int n = 1; n <= count && !wanted.empty(); ++n) {
+    const std::size_t end = choices.find(';', start);
+    const std::string_view piece = choices.substr(start, end - start);
+    start = end + 1;
+    if (UpperCase(Trim(piece)) != wanted) continue;
+    const std::size_t length = text.view().size();
+    std::string chosen(piece.substr(0, static_cast<std::size_t>(AreaOf(field))));
+    chosen.resize(static_cast<std::size_t>(AreaOf(field)), ' ');
+    chosen.resize(std::max(length, chosen.size()), ' ');
+    text = chosen;
+    place.choice = n;
+    return {true, false, paste.lost};
+  }
+  return {false, false, true};
+}
+
+}  // namespace
+
+PasteOutcome PasteIntoField(const GetRecord& field, const pc::Paste& paste, PastePlace& place,
+                            String255& text) {
+  if (paste.text.empty()) return {false, false, paste.lost};
+  if (field.PicFunction == 'M') return PasteChoice(field, paste, place, text);
+
+  String255 work = text;
+  if (place.clear_first) {
+    work = std::string(text.view().size(), ' ');
+    PutLiterals(field, work);
+  }
+  std::string chars = work.str();
+  const int area = AreaOf(field);
+  int index = place.index;
+  int taken = 0;
+  bool refused = paste.lost;
+  for (const char ch : paste.text) {
+    index = SkipLiterals(field, index);
+    if (index < 0 || index >= area) {
+      refused = true;  // the rest does not fit
+      break;
+    }
+    char stored = ch;
+    if (!AcceptChar(field, index, ch, &stored)) {
+      refused = true;
+      continue;
+    }
+    const auto at = static_cast<std::size_t>(index);
+    if (place.insert) {
+      chars.erase(static_cast<std::size_t>(SegmentEnd(field, index)), 1);
+      chars.insert(at, 1, stored);
+    } else {
+      chars[at] = stored;
+    }
+    ++taken;
+    ++index;
+  }
+  if (taken == 0) return {false, false, true};
+  index = SkipLiterals(field, index);
+  const bool at_end = index >= area;
+  place.index = at_end ? area - 1 : index;
+  text = chars;
+  return {true, at_end, refused};
+}
