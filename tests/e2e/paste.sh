@@ -103,9 +103,9 @@ send_bytes q
 expect "the quit menu, Save checked" "│ Save  √    │"
 send_bytes $'\r'
 if wait_until ended; then pass "Save ends the program"; else fail "Save ends the program"; fi
-check_setting MenuItem3 "NEWITEMqn   "
+check_setting MenuItem3 NEWITEMqn
 check_setting MaxLines 300
 check_setting WordWrap Yes
-check_setting SpellChecker "$(printf '%-40s' XYZ)"
+check_setting SpellChecker XYZ
 
 e2e_finish
