@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "config/fs_probe_test_support.h"
 #include "platform/dos.h"
 #include "platform/halt.h"
 #include "tests/support/file_test_support.h"
-#include "tests/support/fs_probe_test_support.h"
 #include "tests/support/pc_test_support.h"
 #include "toolkit/screen/dialog.h"
 

@@ -1,5 +1,5 @@
-// File-system probes for tests above the platform layer, which keep clear
-// of the system's headers.
+// File-system probes for the config tests, which keep clear of the system's
+// headers: this fixture is the one file beside them that includes them.
 #pragma once
 
 #include <filesystem>

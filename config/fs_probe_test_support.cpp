@@ -1,4 +1,4 @@
-#include "tests/support/fs_probe_test_support.h"
+#include "config/fs_probe_test_support.h"
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
