@@ -8,7 +8,7 @@
 
 #include "app/help_line.h"
 #include "app/info_screens.h"
-#include "app/startup.h"
+#include "app/program_state.h"
 #include "config/config_files.h"
 #include "toolkit/core/key_codes.h"
 #include "toolkit/forms/colors.h"

@@ -3,7 +3,6 @@
 #include <deque>
 
 #include "platform/device.h"
-#include "platform/machine.h"
 #include "platform/mouse_driver.h"
 
 namespace pc {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/device.h"
 #include "platform/keys.h"
-#include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
 

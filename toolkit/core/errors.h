@@ -2,9 +2,9 @@
 // text naming itself in brackets; the reporter shows both over the screen and
 // ends the program with the code.
 //
-// The reporter and the mouse call each other, by design and as the only such
-// pair in the toolkit: the report hides the mouse pointer while it clears its
-// box, and the mouse stack raises its errors here.
+// The report hides the mouse pointer while it clears its box. The mouse sits
+// above the reporter (its stack raises its errors here), so the core's start
+// hands the reporter the pointer's two calls.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,9 @@ struct ErrorState {
   std::uint16_t ErrorCode = 0;  // last error raised; 0 = none
   String255 ErrorMessage;       // its detail; may hold several lines (line feeds)
   bool ReportErrors = true;     // raising reports at once (and so ends the program)
+  // Hide and show the mouse pointer around the report; none: no pointer.
+  void (*HidePointerCall)() = nullptr;
+  void (*ShowPointerCall)() = nullptr;
 };
 extern ErrorState Errors;
 
