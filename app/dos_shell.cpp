@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "app/program_state.h"
 #include "launcher/launcher.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/device.h"
 #include "platform/environment_block.h"
 #include "platform/halt.h"
 #include "platform/heap.h"
-#include "platform/machine.h"
 #include "toolkit/screen/menu.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/startup.h"
+#include "app/program_state.h"
 #include "toolkit/forms/colors.h"
 
 void ShowHelpLine(std::span<const std::string_view> texts, int number, std::size_t width) {

@@ -1,6 +1,6 @@
 #include "app/info_screens.h"
 
-#include "app/startup.h"
+#include "app/program_state.h"
 #include "config/config_files.h"
 #include "platform/bios.h"
 #include "platform/dos.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line_options.h"
+#include "app/program_state.h"
 #include "app/startup.h"
 #include "platform/halt.h"
 #include "platform/headless.h"

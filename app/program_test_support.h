@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program_state.h"
 #include "app/startup.h"
 #include "platform/bios.h"
 #include "platform/cp437.h"

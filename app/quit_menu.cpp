@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/help_line.h"
-#include "app/startup.h"
+#include "app/program_state.h"
 #include "config/config_files.h"
 #include "platform/halt.h"
 #include "toolkit/screen/menu.h"

@@ -8,8 +8,9 @@
 
 #include "app/help_line.h"
 #include "app/info_screens.h"
-#include "app/startup.h"
+#include "app/program_state.h"
 #include "config/config_files.h"
+#include "toolkit/core/key_codes.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/get_table.h"
 #include "toolkit/forms/picture.h"
@@ -19,10 +20,6 @@
 #include "toolkit/screen/screen_library.h"
 
 namespace {
-
-constexpr std::uint8_t kF1 = 59;
-constexpr std::uint8_t kF5 = 63;  // also a typed "?", which has the same code
-constexpr std::uint8_t kF10 = 68;
 
 // --- maximum lines
 
@@ -138,13 +135,13 @@ void MaxLinesForm() {
   SetGetClearOnKey();
   SetGetWhen(FieldHelpLine(kMaxLinesHelp, kMaxLinesHelpWidth));
   Reads.TerminateKeys.reset();
-  Reads.TerminateKeys.set(kF5);
+  Reads.TerminateKeys.set(kScanF5);
   ReadGets();
   CloseStandingDialog();
   Reads.TerminateKeys.reset();
   // F5 ends the READ with a result that would count as accepted, so it is
   // looked at first; the reset is no change for the quit menu.
-  if (Reads.LastKey == kF5) {
+  if (Reads.LastKey == kScanF5) {
     Config.EditorSettings.MaxLines = kResetMaxLines;
   } else if (Accepted()) {
     Config.EditorSettings.MaxLines = max_lines;
@@ -158,7 +155,7 @@ void EditorOptionsForm() {
   SetActiveColor(0, 7);
   EditorSettingsData edited = Config.EditorSettings;
   PopLibMem(ScreenLibrary(), "EdOpData");
-  SetHotKey(kF10, ShowEditorCommand);
+  SetHotKey(kScanF10, ShowEditorCommand);
   for (const EditorOption& option : kEditorOptions) {
     SayGet(kEditorOptionsColumn, option.row, "", edited.*option.setting, kStringField, 3, 0);
     PICTURE("@M Yes;No");
@@ -215,7 +212,7 @@ void ExternalProgramsForm() {
     edited[i] = {settings.*p.program, settings.*p.help_line, (settings.*p.menu_item).view()};
   }
   PopLibMem(ScreenLibrary(), "ExpData");
-  SetHotKey(kF1, ShowExternalHelp);
+  SetHotKey(kScanF1, ShowExternalHelp);
   const auto declare = [](int row, FieldVar var, std::uint8_t width) {
     SayGet(kExternalProgramsColumn, row, "", var, kStringField, width, 0);
     PICTURE("@K");

@@ -7,6 +7,7 @@
 #include "app/dos_shell.h"
 #include "app/layers.h"
 #include "app/main_loop.h"
+#include "app/program_state.h"
 #include "config/config_files.h"
 #include "launcher/launcher.h"
 #include "platform/bios.h"
@@ -25,21 +26,11 @@
 #include "toolkit/screen/popup_menu.h"
 #include "toolkit/screen/screen_init.h"
 
-ProgramState Program;
-
 namespace {
 
-constexpr std::uint16_t kCursorOffShape = 0x2607;
-constexpr std::uint16_t kCursorOnShape = 0x0506;
 constexpr std::uint8_t kMonochromeMode = 7;
 constexpr unsigned kAbortPauseMs = 2000;
 constexpr std::string_view kInvalidDirectory = "Invalid Directory! - Aborting!";
-
-// Each empty look is followed by a real wait, so it gives nothing away first.
-void WaitForKey() {
-  const pc::RealWaitFollows wait_follows;
-  while (!pc::PeekKey()) pc::WaitInput();
-}
 
 void ReportAbnormalEnd(int code) {
   pc::con::Write("press key...");
@@ -200,16 +191,3 @@ void ExitHandler() {
   // The start directory's handle finds it where its name cannot.
   if (!pc::dos::ReturnToStartDirectory()) pc::dos::ChangeDirectory(Program.StartDirectoryPath);
 }
-
-void WaitKeyAndDrain() {
-  WaitForKey();
-  // Only the keys already in the buffer go; whatever comes next waits for
-  // input for real, so the last empty look gives nothing away either.
-  const pc::RealWaitFollows wait_follows;
-  while (pc::PeekKey()) pc::ReadKey();
-}
-
-namespace tovecfg {
-void CursorOff() { pc::SetCursorShape(kCursorOffShape); }
-void CursorOn() { pc::SetCursorShape(kCursorOnShape); }
-}  // namespace tovecfg

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "app/program_state.h"
 #include "config/config_files.h"
 #include "launcher/launcher.h"
 #include "platform/bios.h"

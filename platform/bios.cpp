@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/device.h"
-#include "platform/machine.h"
 #include "platform/mouse_driver.h"
 
 namespace pc {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace pc {
 
@@ -34,5 +35,13 @@ class Device {
   virtual void Suspend() {}
   virtual void Resume() {}
 };
+
+// The device the PC runs on, installed by the machine at boot; the BIOS, the
+// process runner and the program reach it here.
+Device& CurrentDevice();
+bool Booted();
+void InstallDevice(std::unique_ptr<Device> device);
+// Drops the device (the terminal is restored by its destructor).
+void RemoveDevice();
 
 }  // namespace pc

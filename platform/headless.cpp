@@ -6,9 +6,9 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/device.h"
 #include "platform/key_decoder.h"
 #include "platform/keys.h"
-#include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
 

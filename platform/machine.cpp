@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -22,11 +21,6 @@ extern char** environ;
 
 namespace pc {
 namespace {
-
-std::unique_ptr<Device>& TheDevice() {
-  static std::unique_ptr<Device> device;
-  return device;
-}
 
 std::vector<std::string> ProcessEnvironment() {
   std::vector<std::string> entries;
@@ -54,7 +48,8 @@ BootOptions TerminalBootOptions() {
 }
 
 void Boot(std::unique_ptr<Device> device, const BootOptions& options) {
-  TheDevice() = std::move(device);
+  InstallDevice(std::move(device));
+  Device& booted = CurrentDevice();
   ResetExitChain();
   heap::Reset(options.heap_bytes ? options.heap_bytes : heap::kDefaultSize);
   ems::ResetEms(options.ems_kb > 0, options.ems_kb);
@@ -62,25 +57,19 @@ void Boot(std::unique_ptr<Device> device, const BootOptions& options) {
   drives::ResetDrives();
   ResetPrivateDirectories();
   // A headless PC starts no program unless a test asks for one.
-  process::SetChildRunner(TheDevice()->RealTime() ? process::ChildRunner()
-                                                  : [](const process::ChildRequest&) { return 0; });
+  process::SetChildRunner(booted.RealTime() ? process::ChildRunner()
+                                            : [](const process::ChildRequest&) { return 0; });
   ResetKeyboard();
   ResetMouseDriver();
-  MouseAttach(TheDevice()->HasMouse());
-  ResetVideo(TheDevice()->HasColor());
+  MouseAttach(booted.HasMouse());
+  SetRowsChangedHook(con::FitWindowToScreen);
+  ResetVideo(booted.HasColor());
   con::ResetConsole();
   dos::ResetDos(options.use_process_environment && options.environment.empty() ? ProcessEnvironment()
                                                                                : options.environment);
-  if (TheDevice()->RealTime()) dos::UseSystemDate();
+  if (booted.RealTime()) dos::UseSystemDate();
 }
 
-Device& CurrentDevice() {
-  if (!TheDevice()) throw std::logic_error("the PC has not been booted");
-  return *TheDevice();
-}
-
-bool Booted() { return TheDevice() != nullptr; }
-
-void Shutdown() { TheDevice().reset(); }
+void Shutdown() { RemoveDevice(); }
 
 }  // namespace pc

@@ -27,8 +27,6 @@ BootOptions TerminalBootOptions();
 // the private directories' fallback, DOS state and the exit chain, and makes `device` the PC's display and
 // input.
 void Boot(std::unique_ptr<Device> device, const BootOptions& options = {});
-Device& CurrentDevice();
-bool Booted();
 // Drops the device (the terminal is restored by its destructor).
 void Shutdown();
 

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "platform/machine.h"
+#include "platform/device.h"
 #include "platform/signals.h"
 
 namespace pc::process {

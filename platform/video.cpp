@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/console.h"
-
 namespace pc {
 namespace {
 
@@ -18,6 +16,7 @@ struct VideoAdapter {
   int cursor_column = 0;
   std::uint8_t border = 0;
   std::uint64_t generation = 1;
+  void (*rows_changed)() = nullptr;
 };
 
 VideoAdapter& Adapter() {
@@ -37,7 +36,14 @@ std::size_t CellOffset(int row, int column) {
   return static_cast<std::size_t>((row - 1) * kRowBytes + (column - 1) * 2);
 }
 
+// What stands on the screen keeps to its new size (the console's window).
+void RowsChanged() {
+  if (Adapter().rows_changed != nullptr) Adapter().rows_changed();
+}
+
 }  // namespace
+
+void SetRowsChangedHook(void (*hook)()) { Adapter().rows_changed = hook; }
 
 std::uint8_t* VideoRam() {
   TouchVideo();
@@ -58,13 +64,13 @@ void SetVideoMode(int mode) {
   a.cursor_shape = 0x0607;
   a.cursor_row = a.cursor_column = 0;
   ClearRam();
-  con::FitWindowToScreen();
+  RowsChanged();
   TouchVideo();
 }
 
 void LoadFont8x8() {
   Adapter().rows_minus_one = kMaxRows - 1;
-  con::FitWindowToScreen();
+  RowsChanged();
   TouchVideo();
 }
 

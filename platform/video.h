@@ -78,7 +78,11 @@ struct Frame {
 };
 Frame VideoFrame();
 
-// Boot state: colour VGA in mode 3, or a monochrome display in mode 7.
+// Boot state: colour VGA in mode 3, or a monochrome display in mode 7. The
+// rows-changed hook is kept.
 void ResetVideo(bool color);
+// Called after a mode change or the 8x8 font changed the screen's rows; the
+// machine points it at the console, which sits above the video.
+void SetRowsChangedHook(void (*hook)());
 
 }  // namespace pc

@@ -2,10 +2,7 @@
 # Fails when the includes inside one folder go round in a circle:
 #   tools/check-includes.sh [folder ...]   (default: every source folder)
 # A module is a header and its .cpp; module a depends on module b when one of
-# a's files includes b's header from the same folder. The error reporter and
-# the mouse in toolkit/core call each other by design, so they count as one
-# module: a circle of theirs alone passes, any longer circle through them
-# still fails.
+# a's files includes b's header from the same folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,14 +13,10 @@ else
     \( -name '*.h' -o -name '*.cpp' \) -printf '%h\n' | sed 's|^\./||' | sort -u)
 fi
 
-# The module of a file name in a folder, with the one allowed pair merged.
+# The module of a file name: its name without the folder and the ending.
 module() {
   local name=${2##*/}
-  name=${name%.*}
-  case "$1/$name" in
-    toolkit/core/errors | toolkit/core/mouse) name="errors+mouse" ;;
-  esac
-  printf '%s\n' "$name"
+  printf '%s\n' "${name%.*}"
 }
 
 # "a b" for each dependency of module a on module b in the folder.

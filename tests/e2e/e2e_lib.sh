@@ -1,24 +1,34 @@
 # shellcheck shell=bash
-# Shared plumbing of the end-to-end scripts, sourced by them: a private tmux
-# server, the screen as text, bounded waits, keys as raw bytes, and the
-# pass/fail count.
+# The one library of the end-to-end scripts, sourced by them: a private tmux
+# server, the program in a clean environment, the screen as text, bounded
+# waits on the screen, keys (tmux names, text, raw bytes, clicks), lanes
+# side by side, and the pass/fail count.
 #
 #   source "$(dirname "$0")/e2e_lib.sh"
 #   e2e_init NAME           # socket tovecfg-NAME-PID, scratch directory $work
 #   ...
 #   e2e_finish              # prints the count, exits 1 on any failure
 #
-# The pane is the session "e2e" of the server; every wait polls with a bound.
+# The pane is the session "e2e" of the server; every wait polls with a bound
+# (twenty seconds: start-up shows notices of a second for each file, and
+# parallel tests slow everything down). Nothing here sleeps a fixed time: a
+# key is followed by a wait for what it should show.
 
 e2e_init() {
-  E2E_SOCKET="tovecfg-$1-$$"
+  E2E_NAME="tovecfg-$1-$$"
+  E2E_SOCKET=$E2E_NAME
+  E2E_LANES=()
   work=$(mktemp -d)
+  root=$work
   E2E_FAILURES=0
   trap e2e_cleanup EXIT
 }
 
 e2e_cleanup() {
   tm kill-server 2>/dev/null
+  local lane
+  for lane in "${E2E_LANES[@]}"; do tmux -L "$E2E_NAME-$lane" kill-server 2>/dev/null; done
+  work=$root
   [[ -n ${work:-} ]] && chmod -R u+rwx "$work" 2>/dev/null
   rm -rf "$work"
 }
@@ -62,7 +72,8 @@ start_pane() {
 #   start_program BINARY TERM LOCALE COLUMNS ROWS [DIRECTORY [ARGS...]]
 # Optional shell words: E2E_PRE (commands first, in the program's subshell
 # only), E2E_RUNNER (runs the environment and the program: another user),
-# E2E_TOOL (runs the program inside the clean environment: valgrind).
+# E2E_ENV (NAME=value words added to the clean environment), E2E_TOOL (runs
+# the program inside the clean environment: valgrind).
 start_program() {
   local binary=$1 term=$2 locale=$3 columns=$4 rows=$5 dir=${6:-$work/files}
   shift 6 2>/dev/null || shift $#
@@ -72,7 +83,7 @@ start_program() {
   (($#)) && args=$(printf " %q" "$@")
   start_pane "$columns" "$rows" "cd $(printf %q "$dir") || exit 1
 stty -g > $work/stty.before
-(${E2E_PRE:-} exec ${E2E_RUNNER:-} env -i HOME=$HOME PATH=/usr/bin:/bin TERM=$term LANG=$locale ${E2E_TOOL:-} $(printf %q "$binary")$args)
+(${E2E_PRE:-} exec ${E2E_RUNNER:-} env -i HOME=$HOME PATH=/usr/bin:/bin TERM=$term LANG=$locale ${E2E_ENV:-} ${E2E_TOOL:-} $(printf %q "$binary")$args)
 echo \$? > $work/status
 stty -g > $work/stty.after
 echo PROGRAM ENDED > $work/ended
@@ -82,6 +93,7 @@ exec sleep 600"
 pane_pid() { tm display -p -t e2e '#{pane_pid}'; }
 # (The pane's shell leads a session of its own; a tracer may stand between.)
 program_pid() { pgrep -s "$(pane_pid)" -x tovecfg | head -1; }
+program_gone() { [[ -z $(program_pid) ]]; }
 
 # The screen as text, one line a row, trailing blanks dropped: cells drawn in
 # the terminal's line-drawing set come out as the glyphs the terminal shows.
@@ -129,6 +141,55 @@ expect_row() { # expect_row WHAT ROW TEXT
 }
 ended() { [[ -s $work/ended ]]; }
 
+# The main menu with nothing over the screen: the bar, and the rows under
+# the popups, the dialogs and the file list all shaded.
+E2E_BAR="  About   EdOptions   External   Colors    Help    Dos   List   Quit"
+E2E_SHADE=$(printf '▒%.0s' $(seq 80))
+at_bar() {
+  [[ $(screen | sed -n '2p;3p;6p;10p;19p') == "$E2E_BAR"$'\n'"$E2E_SHADE"$'\n'"$E2E_SHADE"$'\n'"$E2E_SHADE"$'\n'"$E2E_SHADE" ]]
+}
+
+# What stands under each configuration file's name in a directory (type,
+# mode, size, contents, link target), and what else is there.
+fingerprint() { # fingerprint DIRECTORY
+  local dir=$1 name
+  (cd "$dir" && ls -A)
+  for name in TOVE.CFG ZUB.CFG; do
+    [[ -e $dir/$name || -L $dir/$name ]] || continue
+    stat -c "$name %F %a %s %t:%T" "$dir/$name"
+    [[ -L $dir/$name ]] && readlink "$dir/$name"
+    [[ -f $dir/$name && -r $dir/$name ]] && md5sum < "$dir/$name"
+  done
+}
+
+# Lanes run side by side, each with its own tmux server and scratch
+# directory $root/LANE; every lane's server goes with the scratch directory,
+# however the run ends. A lane's function starts with enter_lane.
+enter_lane() { # enter_lane LANE
+  E2E_SOCKET="$E2E_NAME-$1"
+  work=$root/$1
+  mkdir -p "$work"
+}
+run_lanes() { # run_lanes FUNCTION LANE...: FUNCTION LANE for each, in the background
+  local function=$1 lane
+  shift
+  E2E_LANES+=("$@")
+  for lane in "$@"; do "$function" "$lane" > "$root/$lane.log" 2>&1 & done
+  wait
+  for lane in "$@"; do
+    cat "$root/$lane.log"
+    E2E_FAILURES=$((E2E_FAILURES + $(grep -c '^FAIL' "$root/$lane.log")))
+  done
+}
+
+# Keys by their tmux names (Enter, Escape, Down, C-w ...), for the pane's
+# terminal; text as it stands; a line of text and Enter.
+key() { tm send-keys -t e2e "$@"; }
+type_text() { tm send-keys -t e2e -l "$1"; }
+line() {
+  type_text "$1"
+  key Enter
+}
 # Bytes to the program exactly as given (no tmux key names).
 send_bytes() {
   local hex

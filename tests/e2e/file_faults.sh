@@ -49,32 +49,14 @@ if [[ ! -s $work/pair/TOVE.CFG || ! -s $work/pair/ZUB.CFG ]]; then
   e2e_finish
 fi
 
-# What stands under each name in a directory (type, mode, size, contents,
-# link target), and what else is there.
-fingerprint() {
-  local dir=$1 name
-  (cd "$dir" && ls -A)
-  for name in TOVE.CFG ZUB.CFG; do
-    [[ -e $dir/$name || -L $dir/$name ]] || continue
-    stat -c "$name %F %a %s %t:%T" "$dir/$name"
-    [[ -L $dir/$name ]] && readlink "$dir/$name"
-    [[ -f $dir/$name && -r $dir/$name ]] && md5sum < "$dir/$name"
-  done
-}
-
-# Starts the program in DIRECTORY; QUIT_KEYS, if any, go to the main menu.
-run_in() { # run_in DIRECTORY [KEYS...]
-  local dir=$1
-  shift
-  start_program "$binary" xterm-256color C.UTF-8 80 25 "$dir"
+# Starts the program in DIRECTORY; with CHOICE, quits from the main menu
+# with that quit-menu letter (f, s or n).
+run_in() { # run_in DIRECTORY [CHOICE]
+  start_program "$binary" xterm-256color C.UTF-8 80 25 "$1"
   wait_for "Important Message" && send_bytes $'\r'
-  if (($#)); then
-    wait_for "Display program information"
-    local k
-    for k in "$@"; do
-      send_bytes "$k"
-      sleep 0.3
-    done
+  if (($# > 1)); then
+    wait_for "Display program information" && send_bytes q
+    wait_for "No Save" && send_bytes "$2"
   fi
 }
 # The error report in both its stages, each ended by a key; then the end.
@@ -100,7 +82,7 @@ expect_error_path() {
 }
 # Runs one case: the directory prepared, the program run, the error path,
 # and the directory as it was.
-fault_case() { # fault_case TAG DIRECTORY [KEYS...]
+fault_case() { # fault_case TAG DIRECTORY [CHOICE]
   local tag=$1 dir=$2 before
   shift 2
   before=$(fingerprint "$dir")
@@ -121,7 +103,7 @@ if [[ $root == 0 && -n ${TOVE_E2E_OWN_MOUNTS:-} ]]; then
   if mount -t tmpfs -o size=8k tmpfs "$work/full"; then
     cp "$work/pair/TOVE.CFG" "$work/pair/ZUB.CFG" "$work/full/"
     dd if=/dev/zero of="$work/full/filler" bs=4k 2>/dev/null
-    fault_case "full tmpfs, Force Save" "$work/full" q f
+    fault_case "full tmpfs, Force Save" "$work/full" f
     tm kill-server  # the pane's shell stands in the directory
     umount "$work/full"
   else
@@ -130,7 +112,7 @@ if [[ $root == 0 && -n ${TOVE_E2E_OWN_MOUNTS:-} ]]; then
 fi
 fresh_pair "$work/limit"
 E2E_PRE="trap '' XFSZ; ulimit -f 0;"
-fault_case "file size limit, Force Save" "$work/limit" q f
+fault_case "file size limit, Force Save" "$work/limit" f
 
 # Runs fault_case as nobody when root (through the public copy), as the user
 # otherwise; skips it with the reason when nobody cannot reach a copy.
@@ -190,7 +172,7 @@ permission_case "an unreadable TOVE.CFG" "$dir"
 # --- A dangling symbolic link is created through ------------------------------
 dir=$(odd dangling)
 ln -s target.cfg "$dir/TOVE.CFG"
-run_in "$dir" q n
+run_in "$dir" n
 check "dangling link: the program ends normally" wait_until ended
 still_link() { [[ -L $dir/TOVE.CFG && $(readlink "$dir/TOVE.CFG") == target.cfg ]]; }
 target_made() { [[ -f $dir/target.cfg && $(stat -c %s "$dir/target.cfg") == 215 ]]; }

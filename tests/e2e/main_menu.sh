@@ -13,19 +13,9 @@ source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY}")
 e2e_init menu
 term=xterm-256color
-bar="  About   EdOptions   External   Colors    Help    Dos   List   Quit"
-shade=$(printf '▒%.0s' $(seq 80))
-
-# The bar with nothing over the screen: rows under the popups, the dialogs
-# and the file list all shaded.
-at_bar() {
-  local rows
-  rows=$(screen | sed -n '2p;3p;6p;10p;19p')
-  [[ $rows == "$bar"$'\n'"$shade"$'\n'"$shade"$'\n'"$shade"$'\n'"$shade" ]]
-}
 # Starts the program in a fresh directory and waits for the main menu (the
 # screen while the files are read has the bar too, under a notice).
-start() { # start COLUMNS ROWS
+start_at_size() { # start_at_size COLUMNS ROWS
   rm -rf "$work/files"
   start_program "$binary" "$term" C.UTF-8 "$1" "$2"
   wait_for "Important Message" && send_bytes $'\r'
@@ -65,7 +55,7 @@ arrow_to() {
   return 1
 }
 
-start 80 25
+start_at_size 80 25
 for item in "${items[@]}"; do
   IFS='|' read -r name letter column help shows leave <<< "$item"
   for way in "hot key" "arrows" "click"; do
@@ -133,7 +123,7 @@ maxlines=$(od -An -tu2 -j133 -N2 "$work/files/TOVE.CFG" 2>/dev/null | tr -d ' ')
 check "form: TOVE.CFG holds 16000 maximum lines (got '$maxlines')" [ "$maxlines" = 16000 ]
 
 # One row short: the program says so and still answers keys.
-start 80 24
+start_at_size 80 24
 expect_row "80x24: the notice on the last row" 24 \
   "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒ Terminal 80x24, screen needs 80x25"
 send_cap "$term" kcuf1
@@ -145,7 +135,7 @@ if ended; then pass "80x24: the program ends"; else fail "80x24: the program did
 
 # A big terminal: the PC screen in its corner, the rest blank, clicks on it
 # work and clicks beyond it are ignored.
-start 200 60
+start_at_size 200 60
 only_blank_below() { [[ -z $(screen | sed -n '26,60p' | tr -d ' \n') ]]; }
 check "200x60: nothing below the PC screen" only_blank_below
 check "200x60: nothing right of it" [ "$(cells 3 81 120 | tr -d ' ')" = "" ]

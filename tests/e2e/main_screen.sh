@@ -8,33 +8,25 @@
 #
 # Needs tmux; uses a private tmux server and an 80x25 window.
 set -u
-
+here=$(dirname "$0")
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY}")
-socket="tovecfg-main-$$"
-source "$(dirname "$0")/tmux_session.sh"
+e2e_init main
 
-# A left click at a 1-based cell, as an SGR mouse press and release.
-click() {
-  tm send-keys -t e2e -l $'\e[<0;'"$1;$2"'M'
-  sleep 0.2
-  tm send-keys -t e2e -l $'\e[<0;'"$1;$2"'m'
-  sleep 0.3
-}
-
-start_program
+start_program "$binary" tmux-256color C.UTF-8 80 25 "$work"
 
 expect "start-up message" "┌───────────── Important Message ─────────────┐"
 key Enter
 expect "files read, main screen with the help line of About" "Display program information and Copyright"
 expect_row "title row" 1 " TOVE/ZUB Configuration .05  (Incomplete Version)"
-expect_row "menu bar" 2 "  About   EdOptions   External   Colors    Help    Dos   List   Quit"
-expect_row "shaded background" 3 "$(printf '▒%.0s' $(seq 80))"
+expect_row "menu bar" 2 "$E2E_BAR"
+expect_row "shaded background" 3 "$E2E_SHADE"
 if [[ -f $work/TOVE.CFG && -f $work/ZUB.CFG ]]; then pass "both files created"; else fail "files missing"; fi
 
 key Right
 expect_row "Right moves to EdOptions" 25 " Set Max lines allowed, and other Editor options"
-key Left
-key Left
+key Left Left
 expect_row "Left wraps round to Quit" 25 " Exit program, Save or No Save option - ESC aborts Exit"
 
 click 45 2
@@ -51,14 +43,14 @@ expect_row "back on List" 25 " Display the config filenames currently being edit
 key q
 expect "the quit menu, No Save checked" "│ No Save √  │"
 key Escape
-sleep 0.5
+if wait_gone "No Save"; then pass "Esc closes the quit menu"; else fail "the quit menu stays after Esc"; fi
 expect_row "Esc returns to the bar on List" 25 " Display the config filenames currently being edited"
 
 before=$(cat "$work/TOVE.CFG" "$work/ZUB.CFG" | md5sum)
 key q
-key n
-expect "No Save ends the program" "PROGRAM ENDED"
+wait_for "No Save" && key n
+check "No Save ends the program" wait_until ended
 after=$(cat "$work/TOVE.CFG" "$work/ZUB.CFG" | md5sum)
 if [[ $before == "$after" ]]; then pass "No Save wrote nothing"; else fail "files changed by No Save"; fi
 
-finish
+e2e_finish

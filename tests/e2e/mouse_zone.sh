@@ -6,31 +6,26 @@
 #
 #   tests/e2e/mouse_zone.sh PROBE
 set -u
+here=$(dirname "$0")
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
 probe=$(realpath "${1:?usage: $0 PROBE}")
-socket="tovecfg-mouse-$$"
-out=$(mktemp)
-tm() { tmux -L "$socket" "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -f "$out"' EXIT
+e2e_init mouse
+out=$work/events
+touch "$out"
 
-tm new-session -d -s probe -x 80 -y 25 "$probe $out; sleep 30"
-for _ in $(seq 50); do
-  [[ $(tm display -p -t probe '#{mouse_sgr_flag}') == 1 ]] && break
-  sleep 0.1
-done
-tm send-keys -t probe -l $'\e[<0;12;6M'
-sleep 0.2
-tm send-keys -t probe -l $'\e[<0;12;6m'
-for _ in $(seq 50); do
-  [[ $(wc -l < "$out") -ge 2 ]] && break
-  sleep 0.1
-done
+start_pane 80 25 "$(printf %q "$probe") $out; exec sleep 600"
+mouse_on() { [[ $(tm display -p -t e2e '#{mouse_sgr_flag}') == 1 ]]; }
+two_events() { [[ $(wc -l < "$out") -ge 2 ]]; }
+wait_until mouse_on
+click 12 6
+wait_until two_events
 
 want=$'kind=2 column=12 row=6 buttons=2 zone=42\nkind=2 column=12 row=6 buttons=4 zone=42'
 got=$(cat "$out")
 if [[ $got == "$want" ]]; then
-  echo "ok   a click on a zone arrives as a down and a release event at its cell"
-  exit 0
+  pass "a click on a zone arrives as a down and a release event at its cell"
+else
+  fail "mouse zone events: $got"
 fi
-echo "FAIL mouse zone events:"
-echo "$got"
-exit 1
+e2e_finish

@@ -7,10 +7,11 @@
 #
 # Needs tmux; uses a private tmux server and an 80x25 window.
 set -u
-
+here=$(dirname "$0")
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY}")
-socket="tovecfg-nocolor-$$"
-source "$(dirname "$0")/tmux_session.sh"
+e2e_init nocolor
 
 # True when an SGR parameter on the screen selects a foreground or background
 # colour (39 and 49, the terminal's own colours, select none).
@@ -20,10 +21,10 @@ has_colour() {
 }
 
 # The main screen of a fresh run with the environment assignments given.
-main_screen() {
-  tm kill-server 2>/dev/null
+main_screen_with() { # main_screen_with NAME=value...
   rm -f "$work"/*.CFG
-  start_program "$@"
+  E2E_ENV="$*"
+  start_program "$binary" tmux-256color C.UTF-8 80 25 "$work"
   wait_for "Important Message" && key Enter && wait_for "Display program information"
 }
 
@@ -31,7 +32,7 @@ for environment in "NO_COLOR=1" "NO_COLOR=yes TOVECFG_MONO=0" "NO_COLOR=" "TOVEC
   want=colour
   [[ $environment == NO_COLOR=?* ]] && want=none
   # shellcheck disable=SC2086  # one or more NAME=value words
-  if ! main_screen $environment; then
+  if ! main_screen_with $environment; then
     fail "$environment: no main screen"
   elif has_colour; then
     if [[ $want == colour ]]; then pass "'$environment': in colour"; else fail "'$environment': colour escapes"; fi
@@ -40,4 +41,4 @@ for environment in "NO_COLOR=1" "NO_COLOR=yes TOVECFG_MONO=0" "NO_COLOR=" "TOVEC
   fi
 done
 
-finish
+e2e_finish

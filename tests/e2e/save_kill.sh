@@ -21,14 +21,6 @@ runs=${2:-100}
 lanes=${3:-10}
 seed=${4:-$$}
 e2e_init kill
-root=$work
-# Every lane's server goes with the scratch directory, however the run ends.
-kill_lanes() {
-  for ((l = 0; l < lanes; ++l)); do tmux -L "tovecfg-kill-$$-$l" kill-server 2>/dev/null; done
-  work=$root
-  e2e_cleanup
-}
-trap kill_lanes EXIT
 echo "seed $seed"
 slow_io=""
 if strace -f -o /dev/null -e trace=write true 2>/dev/null; then
@@ -70,10 +62,9 @@ make_references() {
 # LANES, ... Each run kills at a moment drawn so that most fall near the
 # two writes (each at the start of its one-second notice), the rest
 # anywhere in the save.
-lane() {
-  local number=$1 run delay_ms
-  E2E_SOCKET="tovecfg-kill-$$-$number"
-  work=$root/lane$number
+kill_lane() {
+  local number=${1#lane} run delay_ms
+  enter_lane "$1"
   RANDOM=$((seed + number))
   mkdir -p "$work/files"
   if ! make_references "$work/files"; then
@@ -122,8 +113,8 @@ lane() {
   tm kill-server 2>/dev/null
 }
 
-for ((l = 0; l < lanes; ++l)); do lane "$l" & done
-wait
+mapfile -t lane_names < <(seq -f 'lane%g' 0 $((lanes - 1)))
+run_lanes kill_lane "${lane_names[@]}"
 
 [[ -s $root/problems ]] && { cat "$root/problems"; fail "some lanes or runs never reached the quit menu"; }
 results=$(cat "$root/results" 2>/dev/null)

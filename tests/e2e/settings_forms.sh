@@ -8,12 +8,11 @@
 #
 # Needs tmux; uses a private tmux server and an 80x25 window.
 set -u
-
+here=$(dirname "$0")
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY}")
-socket="tovecfg-forms-$$"
-source "$(dirname "$0")/tmux_session.sh"
-
-typed() { tm send-keys -t e2e -l "$1"; sleep 0.3; }
+e2e_init forms
 
 # A counted string of a file: its length byte at the offset, then the
 # characters; printed as the characters between brackets.
@@ -24,47 +23,42 @@ counted() {
 }
 check_bytes() {
   local what=$1 got=$2 want=$3
-  if [[ $got == "$want" ]]; then pass "$what"; else echo "FAIL $what: '$got', want '$want'"; failures=$((failures + 1)); fi
+  if [[ $got == "$want" ]]; then pass "$what"; else fail "$what: '$got', want '$want'"; fi
 }
 
-start_program
+start_program "$binary" tmux-256color C.UTF-8 80 25 "$work"
 
 expect "start-up message" "Important Message"
 key Enter
 expect "main screen" "Display program information and Copyright"
 
-key o
-key m
+key o m
 expect "the maximum-lines form" "Enter then number of lines you"
-typed 16000
+type_text 16000
 key Enter
 expect "back on the bar, on EdOptions" " Set Max lines allowed, and other Editor options"
 
-key o
-key p
+key o p
 expect "the editor options form" "Editor Startup Options"
-key Space # word wrap on
-for _ in 1 2 3 4 5 6; do key Enter; done
+key Space Enter Enter Enter Enter Enter Enter # word wrap on, and through the six fields
 expect "back on the bar, on EdOptions" " Set Max lines allowed, and other Editor options"
 
-key e
-key o
+key e o
 expect "the spell-checker form" "Checker to be used."
-typed ispell
+type_text ispell
 key Enter
 expect "back on the bar, on External" " Set any External programs allowed for TOVE and ZUB"
 
-key e
-key u
+key e u
 expect "the external programs form" "External Programs"
-typed vi.exe
+type_text vi.exe
 key C-w
 expect "back on the bar, on External" " Set any External programs allowed for TOVE and ZUB"
 
 key q
 expect "the quit menu, Save checked" "│ Save  √    │"
 key Enter
-expect "Save ends the program" "PROGRAM ENDED"
+check "Save ends the program" wait_until ended
 
 tove=$work/TOVE.CFG
 zub=$work/ZUB.CFG
@@ -77,4 +71,4 @@ check_bytes "the editor command rebuilt" "$(counted "$tove" 135)" "[ WRAP ]"
 check_bytes "program 1, padded" "$(counted "$zub" 92)" "[vi.exe$(printf '%34s' '')]"
 check_bytes "program 2 untouched" "$(counted "$zub" 174)" "[]"
 
-finish
+e2e_finish

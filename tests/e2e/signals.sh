@@ -14,14 +14,6 @@ here=$(dirname "$0")
 source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY}")
 e2e_init signals
-root=$work
-endings=(TERM HUP INT close)
-stop_lanes() {
-  for ending in "${endings[@]}"; do tmux -L "tovecfg-signals-$$-$ending" kill-server 2>/dev/null; done
-  work=$root
-  e2e_cleanup
-}
-trap stop_lanes EXIT
 
 # state | keys that reach it | what it shows
 states=(
@@ -31,14 +23,9 @@ states=(
   "form|op|Editor Startup Options"
 )
 
-# The files and what else the directory holds, as one fingerprint.
-fingerprint() { (cd "$1" && ls -A && md5sum TOVE.CFG ZUB.CFG) 2>&1; }
-
-lane() {
+ending_lane() {
   local ending=$1 status_want
-  E2E_SOCKET="tovecfg-signals-$$-$ending"
-  work=$root/$ending
-  mkdir -p "$work"
+  enter_lane "$ending"
   case $ending in
     TERM) status_want=143 ;;
     HUP) status_want=129 ;;
@@ -84,12 +71,5 @@ lane() {
   tm kill-server 2>/dev/null
 }
 
-for ending in "${endings[@]}"; do
-  lane "$ending" > "$root/$ending.log" 2>&1 &
-done
-wait
-for ending in "${endings[@]}"; do
-  cat "$root/$ending.log"
-  E2E_FAILURES=$((E2E_FAILURES + $(grep -c '^FAIL' "$root/$ending.log")))
-done
+run_lanes ending_lane TERM HUP INT close
 e2e_finish

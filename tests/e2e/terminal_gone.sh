@@ -8,28 +8,33 @@
 #
 # Needs tmux; uses a private tmux server.
 set -u
-
+here=$(dirname "$0")
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY}")
-socket="tovecfg-gone-$$"
-source "$(dirname "$0")/tmux_session.sh"
+e2e_init gone
 
-# Starts the program, SIGHUP ignored, in a fresh session on terminal type $1
-# and takes it to its main screen.
-start() {
-  tm new-session -d -s e2e -x 80 -y 25 -c "$work" \
-    "env -i HOME=$HOME PATH=/usr/bin:/bin TERM=$1 LANG=C.UTF-8 bash --norc --noprofile -c \
-      \"trap '' HUP; '$binary'; echo \\\$? > '$work/rc'; echo PROGRAM ENDED; sleep 30\""
+# Starts the program on terminal type TERM, SIGHUP ignored by the pane's
+# whole shell (so that it outlives the terminal and writes the status), and
+# takes it to its main screen.
+start_hup_ignored() { # start_hup_ignored TERM
+  rm -f "$work/rc"
+  start_pane 80 25 "trap '' HUP
+cd $(printf %q "$work") || exit 1
+env -i HOME=$HOME PATH=/usr/bin:/bin TERM=$1 LANG=C.UTF-8 $(printf %q "$binary")
+echo \$? > $work/rc
+echo PROGRAM ENDED > $work/ended
+exec sleep 600"
   wait_for "Important Message" || return 1
-  tm send-keys -t e2e Enter
+  key Enter
   wait_for "Display program information"
 }
+status_written() { [[ -s $work/rc ]]; }
 
-rm -f "$work/rc"
-if start vt220; then
-  tm send-keys -t e2e q
-  sleep 0.3
-  tm send-keys -t e2e n
-  if wait_for "PROGRAM ENDED" && ! screen | grep -qF "EdOptions"; then
+if start_hup_ignored vt220; then
+  key q
+  wait_for "No Save" && key n
+  if wait_until ended && ! screen | grep -qF "EdOptions"; then
     pass "vt220: the screen is cleared on exit"
   else
     fail "vt220: the program's screen stayed"
@@ -39,14 +44,14 @@ else
 fi
 tm kill-server 2>/dev/null
 
-rm -f "$work/rc"
-if start tmux-256color; then
+rm -f "$work/ended"
+if start_hup_ignored tmux-256color; then
   before=$(cat "$work/TOVE.CFG" "$work/ZUB.CFG" | md5sum)
-  shell_pid=$(tm display -p -t e2e '#{pane_pid}')
-  pid=$(pgrep -P "$shell_pid" | head -1)
+  pid=$(program_pid)
   tm kill-server
+  # Within two seconds: the bounded wait of the library is longer.
   for _ in $(seq 20); do
-    [[ -s $work/rc ]] && break
+    status_written && break
     sleep 0.1
   done
   if [[ $(cat "$work/rc" 2>/dev/null) == 0 ]]; then
@@ -61,4 +66,4 @@ else
   fail "SIGHUP ignored: the program did not start"
 fi
 
-finish
+e2e_finish

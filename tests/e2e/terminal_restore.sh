@@ -7,124 +7,91 @@
 #   tests/e2e/terminal_restore.sh BINARY [QUIT_KEYS...]
 #
 # QUIT_KEYS are tmux key names sent one by one to end the program normally
-# (for example: Escape q Enter). Needs tmux; uses a private tmux server.
+# (for example: Escape q Enter), each once the screen has taken the one
+# before. Needs tmux; uses a private tmux server.
 set -u
-
+here=$(dirname "$0")
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY [QUIT_KEYS...]}")
 shift
 quit_keys=("$@")
-socket="tovecfg-e2e-$$"
-work=$(mktemp -d)
-failures=0
+e2e_init restore
 
-tm() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-state() { tm display -p -t e2e '#{alternate_on} #{mouse_sgr_flag} #{mouse_button_flag}'; }
-check() {
-  local what=$1 want=$2 got
-  got=$(state)
-  if [[ $got == "$want" ]]; then
-    echo "ok   $what"
+# Alternate screen, SGR mouse reports, button reports.
+screen_and_mouse() { tm display -p -t e2e '#{alternate_on} #{mouse_sgr_flag} #{mouse_button_flag}'; }
+screen_and_mouse_are() { [[ $(screen_and_mouse) == "$1" ]]; }
+expect_screen_and_mouse() { # expect_screen_and_mouse WHAT FLAGS
+  if screen_and_mouse_are "$2"; then
+    pass "$1"
   else
-    echo "FAIL $what: alternate/sgr/button flags '$got', want '$want'"
-    failures=$((failures + 1))
+    fail "$1: alternate/sgr/button flags '$(screen_and_mouse)', want '$2'"
   fi
 }
-wait_for_state() {
-  local want=$1
-  for _ in $(seq 50); do
-    [[ $(state) == "$want" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-shell() { tm send-keys -t e2e "$1" Enter; }
-program_pid() { pgrep -P "$(tm display -p -t e2e '#{pane_pid}')" | head -1; }
-# Keys typed while the program is still leaving are thrown away with its
-# pending input (as they should be), so wait until it has gone or stopped.
-wait_gone() {
-  for _ in $(seq 50); do
-    [[ -z $(program_pid) ]] && return 0
-    sleep 0.1
-  done
-}
-wait_stopped() {
-  for _ in $(seq 50); do
-    [[ $(ps -o stat= -p "$1" 2>/dev/null) == T* ]] && return 0
-    sleep 0.1
-  done
-}
+stopped() { [[ $(ps -o stat= -p "$1" 2>/dev/null) == T* ]]; }
+settings_written() { [[ -s $work/after ]]; }
 settings_same() {
   rm -f "$work/after"
-  shell "stty -g > $work/after"
-  for _ in $(seq 30); do [[ -s $work/after ]] && break; sleep 0.1; done
-  if cmp -s "$work/before" "$work/after"; then
-    echo "ok   $1: terminal settings restored"
-  else
-    echo "FAIL $1: terminal settings differ"
-    failures=$((failures + 1))
-  fi
+  line "stty -g > $work/after"
+  wait_until settings_written
+  check "$1: terminal settings restored" cmp -s "$work/before" "$work/after"
 }
-start() {
-  shell "clear; '$binary'"
-  if ! wait_for_state "1 1 1"; then
-    echo "FAIL $1: the program did not take the terminal"
-    failures=$((failures + 1))
+# Keys typed while the program is still leaving are thrown away with its
+# pending input (as they should be), so each start waits until the one
+# before has gone.
+start_from_shell() { # start_from_shell WHAT
+  wait_until program_gone
+  line "clear; $(printf %q "$binary")"
+  if ! wait_until screen_and_mouse_are "1 1 1"; then
+    fail "$1: the program did not take the terminal"
     return 1
   fi
 }
+screen_changed() { [[ $(screen) != "$1" ]]; }
 
 # The program works in the current directory: keep its files in the scratch one.
-cd "$work" || exit 1
-tm new-session -d -s e2e -x 100 -y 30 "env -i HOME=$HOME PATH=$PATH TERM=tmux-256color LANG=C.UTF-8 bash --norc --noprofile"
-sleep 0.3
-shell "stty -g > $work/before"
-sleep 0.3
+start_pane 100 30 "cd $(printf %q "$work") || exit 1
+exec env -i HOME=$HOME PATH=$PATH TERM=tmux-256color LANG=C.UTF-8 bash --norc --noprofile -i"
+wait_until on_screen 'bash-'
+line "stty -g > $work/before"
+wait_until test -s "$work/before"
 
 for sig in TERM INT HUP SEGV; do
-  start "SIG$sig" || continue
+  start_from_shell "SIG$sig" || continue
   kill -"$sig" "$(program_pid)"
-  wait_gone
-  check "SIG$sig: normal screen, mouse off" "0 0 0"
+  wait_until program_gone
+  wait_until screen_and_mouse_are "0 0 0"
+  expect_screen_and_mouse "SIG$sig: normal screen, mouse off" "0 0 0"
   settings_same "SIG$sig"
 done
 
-if start "stop and continue"; then
+if start_from_shell "stop and continue"; then
   pid=$(program_pid)
   kill -TSTP "$pid"
-  wait_stopped "$pid"
-  check "SIGTSTP: terminal handed back" "0 0 0"
-  shell "fg"
-  wait_for_state "1 1 1"
-  check "fg: terminal taken again" "1 1 1"
+  wait_until stopped "$pid"
+  wait_until screen_and_mouse_are "0 0 0"
+  expect_screen_and_mouse "SIGTSTP: terminal handed back" "0 0 0"
+  line fg
+  wait_until screen_and_mouse_are "1 1 1"
+  expect_screen_and_mouse "fg: terminal taken again" "1 1 1"
   tm resize-window -t e2e -x 60 -y 20
-  sleep 0.5
-  if tm capture-pane -t e2e -p | grep -q "Terminal 60x20"; then
-    echo "ok   small terminal announced"
-  else
-    echo "FAIL small terminal not announced"
-    failures=$((failures + 1))
-  fi
+  expect "small terminal announced" "Terminal 60x20"
   tm resize-window -t e2e -x 100 -y 30
   kill -TERM "$(program_pid)"
-  wait_gone
+  wait_until program_gone
   settings_same "after stop and continue"
 fi
 
-if ((${#quit_keys[@]})) && start "normal end"; then
-  for key in "${quit_keys[@]}"; do
-    tm send-keys -t e2e "$key"
-    sleep 0.3
+if ((${#quit_keys[@]})) && start_from_shell "normal end"; then
+  for quit_key in "${quit_keys[@]}"; do
+    before_key=$(screen)
+    key "$quit_key"
+    wait_until screen_changed "$before_key"
   done
-  wait_gone
-  check "normal end: normal screen, mouse off" "0 0 0"
+  wait_until program_gone
+  wait_until screen_and_mouse_are "0 0 0"
+  expect_screen_and_mouse "normal end: normal screen, mouse off" "0 0 0"
   settings_same "normal end"
 fi
 
-echo "$failures failure(s)"
-exit $((failures > 0))
+e2e_finish

@@ -24,7 +24,6 @@ form() { # form WHAT KEYS TEXT FILL
   step "$1" "$2" "$3"
   send_bytes "$4"
 }
-at_bar() { row_is 3 "$(printf '▒%.0s' $(seq 80))" && row_is 10 "$(printf '▒%.0s' $(seq 80))"; }
 back() { wait_until at_bar || fail "$1: not back at the bar"; }
 
 start_program "$binary" xterm-256color C.UTF-8 80 25

@@ -10,6 +10,8 @@
 
 void InitCore() {
   InitErrors();
+  Errors.HidePointerCall = HidePointer;
+  Errors.ShowPointerCall = ShowPointer;
   InitDirectOutput();
   ResetKeyboardState();
   ResetMouse();

@@ -5,7 +5,6 @@
 
 #include "platform/console.h"
 #include "platform/halt.h"
-#include "toolkit/core/mouse.h"
 
 ErrorState Errors;
 
@@ -47,9 +46,9 @@ void ReportError() {
   const int lines = 1 + static_cast<int>(std::count(message.begin(), message.end(), '\n'));
   pc::con::Window(1, 1, 80, lines + 5);
   pc::con::SetTextAttr(kYellowOnBlack);
-  HidePointer();
+  if (Errors.HidePointerCall != nullptr) Errors.HidePointerCall();
   pc::con::ClrScr();
-  ShowPointer();
+  if (Errors.ShowPointerCall != nullptr) Errors.ShowPointerCall();
 
   pc::con::WriteLn();
   pc::con::WriteLn("Program halted.");

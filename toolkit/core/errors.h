@@ -2,9 +2,9 @@
 // text naming itself in brackets; the reporter shows both over the screen and
 // ends the program with the code.
 //
-// The reporter and the mouse call each other, by design and as the only such
-// pair in the toolkit: the report hides the mouse pointer while it clears its
-// box, and the mouse stack raises its errors here.
+// The report hides the mouse pointer while it clears its box. The mouse sits
+// above the reporter (its stack raises its errors here), so the core's start
+// hands the reporter the pointer's two calls.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,9 @@ struct ErrorState {
   // The detail the last report showed, kept for a copy of the report that
   // outlives the screen.
   String255 ReportedMessage;
+  // Hide and show the mouse pointer around the report; none: no pointer.
+  void (*HidePointerCall)() = nullptr;
+  void (*ShowPointerCall)() = nullptr;
 };
 extern ErrorState Errors;
 

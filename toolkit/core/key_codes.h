@@ -17,9 +17,17 @@ enum EventKind : std::uint8_t {
 };
 
 // The second half of an extended key, whose character is 0.
+//
+// A READ's terminate key is one code of 0 to 255. A code from 59 to 113 (F1
+// to Alt-F10, the keys that can carry hot-key procedures) matches both the
+// typed character of that code and the extended key with that scan code:
+// F5 and a typed "?" are both 63. Every other extended key matches only by
+// the edit code it translates to (below) or by its scan code + 128.
 enum ScanCode : std::uint8_t {
   kScanShiftTab = 15,
   kScanF1 = 59,
+  kScanF5 = 63,
+  kScanF10 = 68,
   kScanHome = 71,
   kScanUp = 72,
   kScanPgUp = 73,

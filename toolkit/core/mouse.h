@@ -3,9 +3,9 @@
 // input events naming the zone hit. Without a mouse driver everything here
 // does nothing.
 //
-// The mouse and the error reporter call each other, by design and as the
-// only such pair in the toolkit: PushMouse and PopMouse raise their errors
-// there, and the report hides the pointer while it clears its box.
+// PushMouse and PopMouse raise their errors with the reporter; the report,
+// below the mouse, hides the pointer through the calls the core's start
+// hands it.
 #pragma once
 
 #include <cstdint>

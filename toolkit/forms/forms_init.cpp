@@ -8,7 +8,7 @@
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/conversion.h"
 #include "toolkit/forms/get_table.h"
-#include "toolkit/forms/read_loop.h"
+#include "toolkit/forms/read_levels.h"
 #include "toolkit/forms/screen_memory.h"
 
 FormsInitState FormsInit;

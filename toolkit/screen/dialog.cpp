@@ -347,32 +347,37 @@ void CloseStandingDialog() {
   RestoreCursorShape();
 }
 
-std::uint8_t MessageDialog(std::string_view message_text, std::string_view response_text) {
-  CloseOneStandingDialog();
-  Dialog.DialogLeft = 40;
-  Dialog.DialogTop = Dialog.DialogTopRow;
+namespace {
 
-  std::string message(message_text.substr(0, 255));
-  const std::string_view response = response_text.substr(0, 255);
-  bool centred = TakeCenterText(message);
-  const std::optional<std::uint16_t> timeout = TakeTimeout(message);
-  if (message.empty()) return 0;
+// Where a dialog stands: its frame, the text's column and lines.
+struct DialogLayout {
+  std::vector<std::string> lines;
+  bool centred = false;
+  int width = 0;
+  int text_column = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  int first_line = 0;
+};
 
-  std::optional<ButtonRow> buttons = ParseButtons(response);
-  std::vector<std::string> lines = SplitLines(message);
+// Lines that cannot fit between the frame lines are dropped; the box is
+// centred across the screen and kept on it.
+DialogLayout LayOutDialog(const std::string& message, std::string_view response, bool centred,
+                          const std::optional<ButtonRow>& buttons) {
+  DialogLayout layout;
+  layout.lines = SplitLines(message);
   const int rows = ScreenRows();
   const int extra = buttons ? 3 : 0;
-  // Lines that cannot fit between the frame lines are dropped.
-  if (static_cast<int>(lines.size()) > rows - 2 - extra) lines.resize(rows - 2 - extra);
-  centred = centred || lines.size() == 1;
+  if (static_cast<int>(layout.lines.size()) > rows - 2 - extra) layout.lines.resize(rows - 2 - extra);
+  layout.centred = centred || layout.lines.size() == 1;
 
   int width = buttons ? buttons->width : 0;
-  for (const std::string& line : lines) width = std::max(width, static_cast<int>(line.size()));
+  for (const std::string& line : layout.lines) width = std::max(width, static_cast<int>(line.size()));
   if (IsPromptResponse(response)) width = std::max(width, kPromptWidth);
-  const int text_column = (kMaxLineWidth - width) / 2 + 3;
-  const int left = text_column - 2;
-  const int right = text_column + width + 1;
-  const int height = static_cast<int>(lines.size()) + extra;
+  layout.width = width;
+  layout.text_column = (kMaxLineWidth - width) / 2 + 3;
+  layout.left = layout.text_column - 2;
+  layout.right = layout.text_column + width + 1;
+  const int height = static_cast<int>(layout.lines.size()) + extra;
   int top = Dialog.DialogTopRow == kDialogCentred ? (rows - (height + 2)) / 2 : Dialog.DialogTopRow;
   top = std::max(top, 1);
   int bottom = top + height + 1;
@@ -380,21 +385,90 @@ std::uint8_t MessageDialog(std::string_view message_text, std::string_view respo
     top -= bottom - rows;
     bottom = rows;
   }
-  const int first_line = top + 1;
+  layout.top = top;
+  layout.bottom = bottom;
+  layout.first_line = top + 1;
+  return layout;
+}
+
+// The text area's colours and the message's lines inside the frame.
+void DrawDialogText(const DialogLayout& layout) {
+  for (int row = layout.top + 1; row < layout.bottom; ++row)
+    ColorCells(layout.text_column - 1, row, layout.width + 2, Dialog.TextFg, Dialog.TextBg);
+  SetSayColors(Dialog.TextFg, Dialog.TextBg);
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    const int indent = layout.centred ? (layout.width - static_cast<int>(layout.lines[i].size())) / 2 : 0;
+    SayAt(layout.text_column + indent, layout.first_line + static_cast<int>(i), layout.lines[i]);
+  }
+}
+
+// The buttons go a line below the text, each with a mouse zone of its own;
+// the right button anywhere on the box is Esc.
+void PlaceButtons(const DialogLayout& layout, ButtonRow& buttons) {
+  buttons.row = layout.first_line + static_cast<int>(layout.lines.size()) + 1;
+  buttons.column = layout.text_column + (layout.centred ? (layout.width - buttons.width) / 2 : 0);
+  int column = buttons.column;
+  for (std::size_t i = 0; i < buttons.buttons.size(); ++i) {
+    Button& b = buttons.buttons[i];
+    b.column = column;
+    column += b.width;
+    AddZone(b.column, buttons.row, b.column + static_cast<int>(b.shown.size()) - 1, buttons.row,
+            static_cast<std::int16_t>(-static_cast<int>(i + 1)), kButtonEvents);
+  }
+  DrawButtons(buttons, 0);
+  AddZone(layout.left, layout.top, layout.right, layout.bottom, kWholeMenuZone, kRightReleased);
+}
+
+// Waits for the answer: a button, or a key (with the prompt on the frame's
+// bottom line when the response asks for one), until the time-out.
+std::uint8_t AwaitResponse(const DialogLayout& layout, std::string_view response,
+                           std::optional<ButtonRow>& buttons, std::optional<std::uint16_t> timeout) {
+  const Deadline deadline = Deadline::After(timeout);
+  if (buttons) return ButtonLoop(*buttons, deadline);
+  Prompt prompt;
+  if (IsPromptResponse(response)) {
+    prompt.column = layout.text_column + (layout.width - kPromptWidth) / 2;
+    prompt.row = layout.bottom;
+    prompt.scrolling = response == kDialogScrolling;
+    SayAt(prompt.column, prompt.row, prompt.text);
+    if (response == kDialogFramePrompt)
+      ColorCells(prompt.column, prompt.row, kPromptWidth, Dialog.FrameFg, Dialog.FrameBg);
+    prompt.last_step = pc::Ticks();
+  }
+  return KeyLoop(response, deadline, prompt);
+}
+
+}  // namespace
+
+std::uint8_t MessageDialog(std::string_view message_text, std::string_view response_text) {
+  CloseOneStandingDialog();
+  Dialog.DialogLeft = 40;
+  Dialog.DialogTop = Dialog.DialogTopRow;
+
+  std::string message(message_text.substr(0, 255));
+  const std::string_view response = response_text.substr(0, 255);
+  const bool centred = TakeCenterText(message);
+  const std::optional<std::uint16_t> timeout = TakeTimeout(message);
+  if (message.empty()) return 0;
+
+  std::optional<ButtonRow> buttons = ParseButtons(response);
+  const DialogLayout layout = LayOutDialog(message, response, centred, buttons);
+  const int rows = ScreenRows();
 
   PushColors();
   SetSayColors(Dialog.FrameFg, Dialog.FrameBg);
-  PushWindow(left, top, std::min(right + 2, pc::kColumns), std::min(bottom + 1, rows));
-  ExplodeBox(left, top, right, bottom, Dialog.FrameStyle, Dialog.DialogTitle);
+  PushWindow(layout.left, layout.top, std::min(layout.right + 2, pc::kColumns),
+             std::min(layout.bottom + 1, rows));
+  ExplodeBox(layout.left, layout.top, layout.right, layout.bottom, Dialog.FrameStyle, Dialog.DialogTitle);
   PushMouse();
   const bool standing = response == kDialogStayOn || response == kDialogStayOnHidden;
   const bool starts_standing =
       !response.empty() && (response[0] == kDialogStayOn[0] || response[0] == kDialogStayOnHidden[0]);
   if (Mouse.MousePresent && !buttons && !starts_standing)
-    AddZone(left, top, right, bottom, kWholeMenuZone, kAnyRelease);
+    AddZone(layout.left, layout.top, layout.right, layout.bottom, kWholeMenuZone, kAnyRelease);
 
-  Dialog.DialogLeft = static_cast<std::uint8_t>(left);
-  Dialog.DialogTop = static_cast<std::uint8_t>(top);
+  Dialog.DialogLeft = static_cast<std::uint8_t>(layout.left);
+  Dialog.DialogTop = static_cast<std::uint8_t>(layout.top);
   const int cursor_row = pc::CursorRow(), cursor_column = pc::CursorColumn();
   SaveCursorShape();
   CursorOff();
@@ -406,28 +480,8 @@ std::uint8_t MessageDialog(std::string_view message_text, std::string_view respo
     pc::SetCursorPosition(cursor_row, cursor_column);
   };
 
-  for (int row = top + 1; row < bottom; ++row)
-    ColorCells(text_column - 1, row, width + 2, Dialog.TextFg, Dialog.TextBg);
-  SetSayColors(Dialog.TextFg, Dialog.TextBg);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int indent = centred ? (width - static_cast<int>(lines[i].size())) / 2 : 0;
-    SayAt(text_column + indent, first_line + static_cast<int>(i), lines[i]);
-  }
-
-  if (buttons) {
-    buttons->row = first_line + static_cast<int>(lines.size()) + 1;
-    buttons->column = text_column + (centred ? (width - buttons->width) / 2 : 0);
-    int column = buttons->column;
-    for (std::size_t i = 0; i < buttons->buttons.size(); ++i) {
-      Button& b = buttons->buttons[i];
-      b.column = column;
-      column += b.width;
-      AddZone(b.column, buttons->row, b.column + static_cast<int>(b.shown.size()) - 1, buttons->row,
-              static_cast<std::int16_t>(-static_cast<int>(i + 1)), kButtonEvents);
-    }
-    DrawButtons(*buttons, 0);
-    AddZone(left, top, right, bottom, kWholeMenuZone, kRightReleased);
-  }
+  DrawDialogText(layout);
+  if (buttons) PlaceButtons(layout, *buttons);
 
   if (standing) {
     restore_window_and_cursor(response == kDialogStayOn);
@@ -437,19 +491,7 @@ std::uint8_t MessageDialog(std::string_view message_text, std::string_view respo
     return 0;
   }
 
-  const Deadline deadline = Deadline::After(timeout);
-  Prompt prompt;
-  if (IsPromptResponse(response)) {
-    prompt.column = text_column + (width - kPromptWidth) / 2;
-    prompt.row = bottom;
-    prompt.scrolling = response == kDialogScrolling;
-    SayAt(prompt.column, prompt.row, prompt.text);
-    if (response == kDialogFramePrompt)
-      ColorCells(prompt.column, prompt.row, kPromptWidth, Dialog.FrameFg, Dialog.FrameBg);
-    prompt.last_step = pc::Ticks();
-  }
-  const std::uint8_t key = buttons ? ButtonLoop(*buttons, deadline) : KeyLoop(response, deadline, prompt);
-
+  const std::uint8_t key = AwaitResponse(layout, response, buttons, timeout);
   restore_window_and_cursor(true);
   PopColors();
   PopWindow();
