@@ -56,7 +56,7 @@ class Terminal final : public Device {
   explicit Terminal(const TerminalOptions& options)
       : in_fd_(options.in_fd),
         out_fd_(options.out_fd),
-        screen_(in_fd_, out_fd_),
+        screen_(out_fd_),
         input_(in_fd_, [this] { Bell(); }) {}
   ~Terminal() override;
   // Takes the terminal; false (with the reason on stderr) when it cannot.
@@ -85,6 +85,7 @@ class Terminal final : public Device {
   bool signals_installed_ = false;
   TerminalScreen screen_;
   TerminalInput input_;
+  TerminalModes modes_;
   bool suspended_ = false;
   std::uint64_t start_ms_ = 0;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -103,7 +104,6 @@ bool Terminal::Open(const char* term) {
     std::fprintf(stderr, "TOVECFG: cannot set up the terminal's wake-up pipe.\n");
     return false;
   }
-  // Ours first: the terminal library leaves handlers alone that are set.
   InstallTerminalSignals(wake_[1], RestoreSavedTerminal);
   signals_installed_ = true;
 
@@ -114,8 +114,9 @@ bool Terminal::Open(const char* term) {
   start_ms_ = LocalMsOfDay();
   start_ = std::chrono::steady_clock::now();
 
-  PrepareRestore(in_fd_, out_fd_, std::string(input_.HasMouse() ? kMouseOff : "") + screen_.GiveBackBytes());
-  if (input_.HasMouse()) screen_.WriteRaw(kMouseOn);
+  if (input_.HasMouse()) modes_.Add(kMouseOn, kMouseOff);
+  PrepareRestore(in_fd_, out_fd_, modes_.OffBytes() + screen_.GiveBackBytes());
+  screen_.WriteRaw(modes_.OnBytes());
   SetRestoreArmed(true);
   return true;
 }
@@ -142,21 +143,25 @@ Terminal::~Terminal() {
   g_open = false;
 }
 
-// Gives the terminal back: reporting off, modes and screen restored, and
-// whatever input is still in flight thrown away.
+// Gives the terminal back in one write: our modes off, the screen restored;
+// then the settings as they were, and whatever input is still in flight
+// thrown away.
 void Terminal::Leave() {
   SetRestoreArmed(false);
-  if (input_.HasMouse()) screen_.WriteRaw(kMouseOff);
+  screen_.Queue(modes_.OffBytes());
   screen_.Leave();
+  LendTerminalSettings(in_fd_);
   DrainInput(in_fd_);
   input_.ResetMouse();
 }
 
-// Takes the terminal again after Leave; the next Present redraws all of it,
-// and its update, the first after endwin, puts the program's modes back.
+// Takes the terminal again after Leave (or after a stop's handler gave it
+// back); the screen and our modes go out with the next Present, which
+// redraws all of it.
 void Terminal::Enter() {
+  input_.TakeRawModes();
   screen_.Enter();
-  if (input_.HasMouse()) screen_.WriteRaw(kMouseOn);
+  screen_.Queue(modes_.OnBytes());
   input_.ResetMouse();
   SetRestoreArmed(true);
 }
