@@ -326,24 +326,32 @@ void TerminalScreen::Flush() {
   out_.clear();
 }
 
-// A terminal smaller than the PC's screen shows its top-left part and says
-// so in its bottom-right corner, in as many lines as it takes.
-void TerminalScreen::DrawNotice(int frame_rows, int shown_rows, int shown_columns) {
+std::vector<std::string> SmallTerminalNotice(int term_columns, int term_rows, int frame_rows, int width,
+                                             int height) {
   char text[64];
-  std::snprintf(text, sizeof text, "Terminal %dx%d, screen needs 80x%d", columns_, rows_, frame_rows);
-  std::vector<std::string> lines = WrapWords(text, shown_columns - 2);
-  if (lines.size() > static_cast<std::size_t>(shown_rows)) lines.resize(static_cast<std::size_t>(shown_rows));
-  std::size_t width = 0;
+  std::snprintf(text, sizeof text, "Terminal %dx%d, screen needs 80x%d", term_columns, term_rows, frame_rows);
+  std::vector<std::string> lines = WrapWords(text, width - 2);
+  if (lines.size() > static_cast<std::size_t>(std::max(height, 0)))
+    lines.resize(static_cast<std::size_t>(height));
+  std::size_t longest = 0;
   for (std::string& line : lines) {
     line = " " + line + " ";
-    width = std::max(width, line.size());
+    longest = std::max(longest, line.size());
   }
-  width = std::min(width, static_cast<std::size_t>(shown_columns));
+  for (std::string& line : lines)
+    line.resize(std::min(longest, static_cast<std::size_t>(std::max(width, 0))), ' ');
+  return lines;
+}
+
+// A terminal smaller than the PC's screen shows its top-left part and says
+// so in its bottom-right corner.
+void TerminalScreen::DrawNotice(int frame_rows, int shown_rows, int shown_columns) {
+  const std::vector<std::string> lines =
+      SmallTerminalNotice(columns_, rows_, frame_rows, shown_columns, shown_rows);
   const int top = shown_rows - static_cast<int>(lines.size());
-  const int left = shown_columns - static_cast<int>(width);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    lines[i].resize(width, ' ');
-    for (std::size_t c = 0; c < width; ++c) {
+    const int left = shown_columns - static_cast<int>(lines[i].size());
+    for (std::size_t c = 0; c < lines[i].size(); ++c) {
       std::size_t at = static_cast<std::size_t>((top + static_cast<int>(i)) * kColumns + left) + c;
       looks_[at] = MakeLook(static_cast<std::uint8_t>(lines[i][c]), kLookReverse);
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cell_style.h"
 #include "platform/terminal_writer.h"
@@ -17,6 +18,13 @@ namespace pc {
 
 // DECSCUSR back to the terminal's own cursor.
 constexpr std::string_view kCursorShapeReset = "\x1b[0 q";
+
+// The notice a terminal of term_columns x term_rows shows when the PC's
+// screen of frame_rows does not fit: its lines, as wide as the longest,
+// wrapped between words to fit `width` x `height` cells (cut where even a
+// word does not fit).
+std::vector<std::string> SmallTerminalNotice(int term_columns, int term_rows, int frame_rows, int width,
+                                             int height);
 
 class TerminalScreen {
  public:
@@ -91,8 +99,8 @@ class TerminalScreen {
   bool alternate_screen_ = false;
   int rows_ = 24, columns_ = kColumns;  // the terminal's
 
-  std::array<Look, 256> pen_{};       // each attribute's pen, for the pens' display
-  std::array<bool, 256> blank_{};     // attributes that show no character
+  std::array<Look, 256> pen_{};    // each attribute's pen, for the pens' display
+  std::array<bool, 256> blank_{};  // attributes that show no character
   bool pens_monochrome_ = false;
   std::array<Look, kMaxRows * kColumns> looks_{};
 

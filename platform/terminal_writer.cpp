@@ -39,15 +39,33 @@ std::optional<std::pair<std::string, std::size_t>> RenditionAt(const std::string
 
 TerminalCaps TerminalCaps::FromTerminfo() {
   TerminalCaps c;
-  for (auto [field, name] : {std::pair{&c.cup, "cup"},     {&c.hpa, "hpa"},     {&c.vpa, "vpa"},
-                             {&c.cuf, "cuf"},              {&c.cuf1, "cuf1"},   {&c.cub, "cub"},
-                             {&c.cub1, "cub1"},            {&c.cuu, "cuu"},     {&c.cud, "cud"},
-                             {&c.cr, "cr"},                {&c.clear, "clear"}, {&c.el, "el"},
-                             {&c.ech, "ech"},              {&c.rep, "rep"},     {&c.csr, "csr"},
-                             {&c.sgr0, "sgr0"},            {&c.op, "op"},       {&c.setaf, "setaf"},
-                             {&c.setab, "setab"},          {&c.bold, "bold"},   {&c.blink, "blink"},
-                             {&c.smul, "smul"},            {&c.rev, "rev"},     {&c.smacs, "smacs"},
-                             {&c.rmacs, "rmacs"},          {&c.civis, "civis"}, {&c.cnorm, "cnorm"}})
+  for (auto [field, name] : {std::pair{&c.cup, "cup"},
+                             {&c.hpa, "hpa"},
+                             {&c.vpa, "vpa"},
+                             {&c.cuf, "cuf"},
+                             {&c.cuf1, "cuf1"},
+                             {&c.cub, "cub"},
+                             {&c.cub1, "cub1"},
+                             {&c.cuu, "cuu"},
+                             {&c.cud, "cud"},
+                             {&c.cr, "cr"},
+                             {&c.clear, "clear"},
+                             {&c.el, "el"},
+                             {&c.ech, "ech"},
+                             {&c.rep, "rep"},
+                             {&c.csr, "csr"},
+                             {&c.sgr0, "sgr0"},
+                             {&c.op, "op"},
+                             {&c.setaf, "setaf"},
+                             {&c.setab, "setab"},
+                             {&c.bold, "bold"},
+                             {&c.blink, "blink"},
+                             {&c.smul, "smul"},
+                             {&c.rev, "rev"},
+                             {&c.smacs, "smacs"},
+                             {&c.rmacs, "rmacs"},
+                             {&c.civis, "civis"},
+                             {&c.cnorm, "cnorm"}})
     *field = Capability(name);
   c.am = CapabilityFlag("am");
   c.xenl = CapabilityFlag("xenl");

@@ -3,7 +3,6 @@
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
-
 #include <termios.h>
 
 #include <cstdlib>
@@ -17,7 +16,7 @@ long g_baud = 0;
 
 long BaudOf(speed_t speed) {
   constexpr std::pair<speed_t, long> kSpeeds[] = {
-      {B300, 300},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},   {B9600, 9600},
+      {B300, 300},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},
       {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400}};
   for (auto [code, baud] : kSpeeds)
     if (code == speed) return baud;

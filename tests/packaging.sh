@@ -52,7 +52,8 @@ else
     check "packed: the copyright file" [ -s "$work/unpacked/usr/share/doc/tovecfg/copyright" ]
     check "the packed binary answers --version" answers_version "$work/unpacked/usr/bin/tovecfg"
     depends=$(dpkg-deb --field "$deb" Depends)
-    check "the computed dependencies name ncursesw ($depends)" grep -q "libncursesw" <<<"$depends"
+    # The terminal device uses only ncurses' terminfo library (libtinfo).
+    check "the computed dependencies name the terminfo library ($depends)" grep -q "libtinfo" <<<"$depends"
   fi
 fi
 
