@@ -79,10 +79,10 @@ TEST_F(TerminalTest, GlyphsAndColorsOfTheCodePage) {
            {0x18, 0x07, "\xe2\x86\x91", nullptr},  // ↑
            {0xFB, 0x07, "\xe2\x88\x9a", nullptr},  // √
            {'A', 0x14, "A", "31"},                 // red on blue: the PC's 4 and 1 swap
-           {'B', 0x41, "B", "41"},  // ... blue on red too
-           {'C', 0x3E, "C", "93"},  // yellow is bright brown
-           {'D', 0x8F, "D", "5"},   // bit 7 blinks
-           {'E', 0xCF, "E", "41"},  // ... and never brightens the background
+           {'B', 0x41, "B", "41"},                 // ... blue on red too
+           {'C', 0x3E, "C", "93"},                 // yellow is bright brown
+           {'D', 0x8F, "D", "5"},                  // bit 7 blinks
+           {'E', 0xCF, "E", "41"},                 // ... and never brightens the background
        }) {
     SetCell(3, 3, c.ch, c.attr);
     pc::CurrentDevice().Present();
