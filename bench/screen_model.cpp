@@ -290,25 +290,45 @@ long MinimumBytes(const Picture& before, const Picture& after) {
   Pen pen = before.pen;
   Picture now = before;
   for (int r = 0; r < after.rows; ++r) {
-    for (int c = 0; c < after.columns; ++c) {
+    for (int c = 0; c < after.columns;) {
       const Cell& want = after.at(r, c);
-      if (before.at(r, c) == want) continue;
+      if (before.at(r, c) == want) {
+        ++c;
+        continue;
+      }
       bytes += MoveCost(now, row, column, r, c, pen) + RenditionCost(pen, want.pen);
       pen = want.pen;
-      // A blank rest of the row: an erase (ESC [ K) where it is cheaper.
-      int rest = c;
-      while (rest < after.columns && after.at(r, rest) == want) ++rest;
-      if (want.glyph == " " && !want.pen.underline && !want.pen.reverse && rest == after.columns &&
-          after.columns - c > 3) {
-        bytes += 3;
-        row = r;
-        column = c;
-        break;
+      // The run of equal cells this one starts: written, repeated (ESC [ n b
+      // after the first) or, when blank, erased (ESC [ K to the row's end,
+      // ESC [ n X elsewhere, the cursor staying).
+      int run = 0;
+      long literal = 0;
+      while (c + run < after.columns && after.at(r, c + run) == want) {
+        if (!(before.at(r, c + run) == want)) literal += static_cast<long>(want.glyph.size());
+        ++run;
       }
-      bytes += static_cast<long>(want.glyph.size() - (want.glyph[0] == '\x0e' ? 1 : 0));
-      now.cells[static_cast<std::size_t>(r * now.columns + c)] = want;
+      const std::string bare = want.glyph[0] == '\x0e' ? want.glyph.substr(1) : want.glyph;
+      long best = static_cast<long>(bare.size());  // the first cell alone
+      int taken = 1;
+      bool cursor_stays = false;
+      if (run > 1) {
+        const bool blank = bare == " " && !want.pen.underline && !want.pen.reverse;
+        std::vector<std::pair<long, bool>> ways = {{literal, false}};
+        if (bare.size() == 1) ways.push_back({1 + CsiCost(run - 1), false});
+        if (blank && c + run == after.columns) ways.push_back({3, true});
+        if (blank) ways.push_back({CsiCost(run), true});
+        auto cheapest = *std::min_element(ways.begin(), ways.end());
+        if (cheapest.first < literal) {
+          best = cheapest.first;
+          taken = run;
+          cursor_stays = cheapest.second;
+        }
+      }
+      bytes += best;
+      for (int i = 0; i < taken; ++i) now.cells[static_cast<std::size_t>(r * now.columns + c + i)] = want;
       row = r;
-      column = c + 1;
+      column = cursor_stays ? c : c + taken;
+      c += taken;
     }
   }
   if (after.cursor_shown) bytes += MoveCost(now, row, column, after.cursor_row, after.cursor_column, pen);

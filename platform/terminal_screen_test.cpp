@@ -56,9 +56,8 @@ TEST_F(TerminalTest, AnUpdateGoesOutInOneWriteWithoutASwitchOfScreens) {
   EXPECT_NE(Output().find('B'), std::string::npos);
 }
 
-// The Linux console has no keypad strings, so nothing is sent at start-up
-// before the first update; what the terminal library queued then (the
-// line-drawing set among it) must still reach the terminal.
+// The Linux console selects its line-drawing set only once it is enabled:
+// that goes out when the program takes the terminal.
 TEST_F(TerminalTest, WhatTheStartQueuedReachesATerminalWithoutKeypadStrings) {
   std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "linux"});
   ASSERT_NE(device, nullptr);
@@ -136,10 +135,6 @@ class TerminalScreenTest : public TerminalTest {
       cells_[at + 1] = 0x07;
     }
     std::setlocale(LC_CTYPE, "");  // the fixture's UTF-8
-    // Without the device's handlers set first, the terminal library sets
-    // its own, which would outlive the test and end a later one's child.
-    for (std::size_t i = 0; i < kLibrarySignals.size(); ++i)
-      sigaction(kLibrarySignals[i], nullptr, &saved_[i]);
     screen_ = std::make_unique<pc::TerminalScreen>(slave_);
     ASSERT_TRUE(screen_->Open("xterm-256color"));
     screen_->Start(true, false);
@@ -147,8 +142,6 @@ class TerminalScreenTest : public TerminalTest {
   void TearDown() override {
     screen_->Leave();
     screen_.reset();
-    for (std::size_t i = 0; i < kLibrarySignals.size(); ++i)
-      sigaction(kLibrarySignals[i], &saved_[i], nullptr);
     TerminalTest::TearDown();
   }
 
@@ -164,8 +157,6 @@ class TerminalScreenTest : public TerminalTest {
     return frame;
   }
 
-  static constexpr std::array kLibrarySignals = {SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGWINCH};
-  std::array<struct sigaction, kLibrarySignals.size()> saved_{};
   std::array<std::uint8_t, pc::kVideoRamBytes> cells_{};
   std::uint64_t generation_ = 0;
   std::unique_ptr<pc::TerminalScreen> screen_;
