@@ -65,8 +65,10 @@ enum Figure {
   kFieldRatio,
   kOpenBytes,
   kOpenWrites,
+  kOpenMinimum,
   kCloseBytes,
   kCloseWrites,
+  kCloseMinimum,
   kCpuPerKey,
   kLatency,
   kFigures
@@ -100,8 +102,10 @@ constexpr FigureText kFigureText[kFigures] = {
     {"  bytes ÷ minimum", "≤ 1.1", "%.2f"},
     {"bytes to open the form", "", "%.0f"},
     {"write() calls to open the form", "1", "%.0f"},
+    {"  its minimum, bytes", "", "%.0f"},
     {"bytes to close the form", "", "%.0f"},
     {"write() calls to close the form", "1", "%.0f"},
+    {"  its minimum, bytes", "", "%.0f"},
     {"CPU per key in a text field, µs", "at most before", "%.0f"},
     {"key to screen, ms", "at most dialog's", "%.2f"},
 };
@@ -180,6 +184,7 @@ class Session {
   pid_t pid() const { return pid_; }
   double start() const { return start_; }
   bool ended() const { return ended_; }
+  const bench::Picture& picture() const { return model_.picture(); }
 
   // Reads until the terminal has been quiet for `quiet` seconds (or `limit`
   // has passed, or the program ended); returns the bytes read.
@@ -345,6 +350,8 @@ std::unique_ptr<Session> OpenPeerBox(const std::vector<std::string>& argv, Figur
   s->AwaitReady();
   f[kOpenWrites] = static_cast<double>(ProcField(s->pid(), "io", "syscw"));
   f[kOpenBytes] = static_cast<double>(s->received_);
+  f[kOpenMinimum] =
+      static_cast<double>(bench::MinimumBytes(bench::ScreenModel(25, 80).picture(), s->picture()));
   return s;
 }
 
@@ -352,6 +359,7 @@ void ClosePeerBox(Session& s, Figures& f) {
   Update closed = s.Step("\x1b", true);
   f[kCloseBytes] = closed.bytes;
   f[kCloseWrites] = closed.writes;
+  f[kCloseMinimum] = closed.minimum;
 }
 
 std::vector<std::string> DialogForm() {
@@ -376,11 +384,13 @@ Figures MeasureTovecfg(const std::string& program, double idle_seconds) {
   Update open = s->Step("u");
   f[kOpenBytes] = open.bytes;
   f[kOpenWrites] = open.writes;
+  f[kOpenMinimum] = open.minimum;
   MeasureTyping(*s, f);
   MeasureFieldMoves(*s, "\x1b[B", f);
   Update closed = s->Step("\x1b");
   f[kCloseBytes] = closed.bytes;
   f[kCloseWrites] = closed.writes;
+  f[kCloseMinimum] = closed.minimum;
   f[kLatency] = Median(s->latencies_);
   MeasureLargeRss(menu, f);
   return f;

@@ -22,6 +22,24 @@ std::vector<int> Numbers(const std::string& text) {
   return numbers;
 }
 
+// A blank shows only its background (and an underline or reverse video):
+// its foreground, brightness and blinking are invisible and left out, so
+// that two blanks that look alike compare equal.
+Cell Normalised(Cell cell) {
+  if (cell.glyph == " " && !cell.pen.underline && !cell.pen.reverse) cell.pen = Pen{-1, cell.pen.bg};
+  return cell;
+}
+
+// The rendition a cell can be written in from `current`: a blank takes the
+// current one with its background.
+Pen NeededPen(const Pen& current, const Cell& want) {
+  if (want.glyph != " " || want.pen.underline || want.pen.reverse) return want.pen;
+  Pen pen = current;
+  pen.bg = want.pen.bg;
+  pen.underline = pen.reverse = false;
+  return pen;
+}
+
 int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 // ESC [ n X with n left out when it is 1.
@@ -65,7 +83,8 @@ long MoveCost(const Picture& picture, int row, int column, int to_row, int to_co
     long rewrite = 0;
     for (int c = from; c < to && rewrite < 16; ++c) {
       const Cell& cell = picture.at(r, c);
-      rewrite += cell.pen == pen ? static_cast<long>(cell.glyph.size()) : 16;
+      rewrite +=
+          NeededPen(pen, cell) == pen && cell.glyph[0] != '\x0e' ? static_cast<long>(cell.glyph.size()) : 16;
     }
     return std::min(rewrite, CsiCost(to - from));
   };
@@ -101,7 +120,7 @@ Cell& ScreenModel::at(int row, int column) {
 void ScreenModel::EraseCells(int row, int from, int to) {
   Cell blank;
   blank.pen.bg = shown_.pen.bg;  // an erase takes the background colour (bce)
-  for (int c = std::max(from, 0); c < std::min(to, shown_.columns); ++c) at(row, c) = blank;
+  for (int c = std::max(from, 0); c < std::min(to, shown_.columns); ++c) at(row, c) = Normalised(blank);
 }
 
 void ScreenModel::Feed(std::string_view bytes) {
@@ -269,6 +288,7 @@ void ScreenModel::Print(const std::string& glyph) {
   Cell& cell = at(shown_.cursor_row, shown_.cursor_column);
   cell.glyph = line_set ? "\x0e" + glyph : glyph;
   cell.pen = shown_.pen;
+  cell = Normalised(cell);
   last_glyph_ = glyph;
   if (shown_.cursor_column + 1 < shown_.columns) {
     ++shown_.cursor_column;
@@ -296,8 +316,9 @@ long MinimumBytes(const Picture& before, const Picture& after) {
         ++c;
         continue;
       }
-      bytes += MoveCost(now, row, column, r, c, pen) + RenditionCost(pen, want.pen);
-      pen = want.pen;
+      const Pen needed = NeededPen(pen, want);
+      bytes += MoveCost(now, row, column, r, c, pen) + RenditionCost(pen, needed);
+      pen = needed;
       // The run of equal cells this one starts: written, repeated (ESC [ n b
       // after the first) or, when blank, erased (ESC [ K to the row's end,
       // ESC [ n X elsewhere, the cursor staying).
