@@ -222,7 +222,7 @@ void TerminalScreen::SetUpGlyphs() {
       continue;
     }
     glyph = std::string(1, Cp437ToAscii(byte));
-    char vt100 = line_set ? LineSetCharFor(cp) : 0;
+    const char vt100 = line_set ? LineSetCharFor(cp) : '\0';
     for (std::size_t at = 0; vt100 != 0 && at + 1 < acsc.size(); at += 2) {
       if (acsc[at] != vt100) continue;
       glyph = std::string(1, acsc[at + 1]);
@@ -335,7 +335,8 @@ std::vector<std::string> SmallTerminalNotice(int term_columns, int term_rows, in
     lines.resize(static_cast<std::size_t>(height));
   std::size_t longest = 0;
   for (std::string& line : lines) {
-    line = " " + line + " ";
+    line.insert(0, 1, ' ');
+    line += ' ';
     longest = std::max(longest, line.size());
   }
   for (std::string& line : lines)

@@ -12,6 +12,8 @@ namespace {
 constexpr Look kLookAttributes = kLookBold | kLookBlink | kLookUnderline | kLookReverse;
 // Past this many bytes, rewriting the cells on the way is never the cheapest move.
 constexpr std::size_t kLongestRewrite = 8;
+// Past this many, single steps back cost more than any other way.
+constexpr int kMostSingleStepsBack = 4;
 
 std::string Padded(const std::string& cap) {
   std::string out;
@@ -257,49 +259,60 @@ void TerminalWriter::Advance(int row, int column) {
   }
 }
 
+// The cheapest of the ways offered; `rewrites`: it writes cells again (and
+// so needs the current rendition, not a reset).
+struct Way {
+  std::string bytes;
+  bool rewrites = false;
+  void Consider(std::optional<std::string> way, bool rewriting = false) {
+    if (way && way->size() < bytes.size()) {
+      bytes = std::move(*way);
+      rewrites = rewriting;
+    }
+  }
+};
+
 void TerminalWriter::MoveTo(int row, int column, std::string& out) {
   if (!wrap_pending_ && row_ == row && column_ == column) return;
-  std::string best = PaddedWith(caps_.cup, row, column);
-  bool rewrite = false;
-  auto consider = [&best, &rewrite](std::optional<std::string> way, bool rewrites = false) {
-    if (way && way->size() < best.size()) {
-      best = std::move(*way);
-      rewrite = rewrites;
-    }
-  };
+  Way way{PaddedWith(caps_.cup, row, column)};
   if (row_ >= 0 && column_ >= 0) {
-    if (!wrap_pending_ && row_ == row) {
-      if (column > column_) {
-        consider(Rewrite(row, column_, column), true);
-        consider(Forward(column_, column));
-      } else {
-        const int back = column_ - column;
-        if (!caps_.cub1.empty() && back <= 4) {
-          std::string steps;
-          for (int i = 0; i < back; ++i) steps += Padded(caps_.cub1);
-          consider(steps);
-        }
-        if (!caps_.cub.empty()) consider(PaddedWith(caps_.cub, back));
-      }
-      if (!caps_.hpa.empty()) consider(PaddedWith(caps_.hpa, column));
-    } else if (!wrap_pending_ && column_ == column) {
-      if (!caps_.vpa.empty()) consider(PaddedWith(caps_.vpa, row));
-      if (row > row_ && !caps_.cud.empty()) consider(PaddedWith(caps_.cud, row - row_));
-      if (row < row_ && !caps_.cuu.empty()) consider(PaddedWith(caps_.cuu, row_ - row));
-    }
+    if (!wrap_pending_ && row_ == row) AlongTheRow(row, column, way);
+    if (!wrap_pending_ && row_ != row && column_ == column) AlongTheColumn(row, way);
     // From the start of the row: a return, and a line feed to the next row.
     if (!caps_.cr.empty() && (row == row_ || row == row_ + 1)) {
-      std::string start = Padded(caps_.cr) + (row == row_ ? "" : "\n");
-      if (auto rest = Rewrite(row, 0, column)) consider(start + *rest, true);
-      if (auto rest = Forward(0, column)) consider(start + *rest);
+      const std::string start = Padded(caps_.cr) + (row == row_ ? "" : "\n");
+      if (auto rest = Rewrite(row, 0, column)) way.Consider(start + *rest, true);
+      if (auto rest = Forward(0, column)) way.Consider(start + *rest);
     }
   }
   // Without moving the highlight modes along, the terminal must be out of them.
-  if (!rewrite && !caps_.msgr && pen_ != kUnknown && (pen_ & kLookAttributes)) SetPen(0, out);
-  out += best;
+  if (!way.rewrites && !caps_.msgr && pen_ != kUnknown && (pen_ & kLookAttributes)) SetPen(0, out);
+  out += way.bytes;
   row_ = row;
   column_ = column;
   wrap_pending_ = false;
+}
+
+void TerminalWriter::AlongTheRow(int row, int column, Way& way) const {
+  if (column > column_) {
+    way.Consider(Rewrite(row, column_, column), true);
+    way.Consider(Forward(column_, column));
+  } else {
+    const int back = column_ - column;
+    if (!caps_.cub1.empty() && back <= kMostSingleStepsBack) {
+      std::string steps;
+      for (int i = 0; i < back; ++i) steps += Padded(caps_.cub1);
+      way.Consider(steps);
+    }
+    if (!caps_.cub.empty()) way.Consider(PaddedWith(caps_.cub, back));
+  }
+  if (!caps_.hpa.empty()) way.Consider(PaddedWith(caps_.hpa, column));
+}
+
+void TerminalWriter::AlongTheColumn(int row, Way& way) const {
+  if (!caps_.vpa.empty()) way.Consider(PaddedWith(caps_.vpa, row));
+  if (row > row_ && !caps_.cud.empty()) way.Consider(PaddedWith(caps_.cud, row - row_));
+  if (row < row_ && !caps_.cuu.empty()) way.Consider(PaddedWith(caps_.cuu, row_ - row));
 }
 
 // A relative move right along a row (nothing when there is none).

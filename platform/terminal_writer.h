@@ -13,6 +13,8 @@
 
 namespace pc {
 
+struct Way;
+
 // How a cell is drawn, packed in a word with the code page byte: bits 0-7
 // the byte, then the pen. Two equal words look the same on the terminal.
 using Look = std::uint32_t;
@@ -81,6 +83,8 @@ class TerminalWriter {
   void Put(int row, int column, Look look, std::string& out);
   void Advance(int row, int column);
   void MoveTo(int row, int column, std::string& out);
+  void AlongTheRow(int row, int column, Way& way) const;
+  void AlongTheColumn(int row, Way& way) const;
   std::optional<std::string> Forward(int from, int to) const;
   std::optional<std::string> Rewrite(int row, int from, int to) const;
   void SetPen(Look pen, std::string& out);

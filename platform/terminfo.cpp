@@ -5,6 +5,7 @@
 #include <ncursesw/term.h>
 #include <termios.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -92,7 +93,7 @@ void AppendPadded(std::string& out, const std::string& cap) {
     const double ms = std::atof(delay.c_str());
     if (!(normal || delay.find('/') != std::string::npos) || g_baud <= 0 || ms <= 0) continue;
     const std::string pad = Capability("pad");
-    const auto count = static_cast<std::size_t>(ms * static_cast<double>(g_baud) / 9000.0 + 0.5);
+    const auto count = static_cast<std::size_t>(std::lround(ms * static_cast<double>(g_baud) / 9000.0));
     out.append(count, pad.empty() ? '\0' : pad[0]);
   }
 }
