@@ -374,7 +374,7 @@ void TerminalScreen::Present(const Frame& frame) {
     Look* looks = looks_.data() + r * kColumns;
     for (int c = 0; c < shown_columns; ++c) {
       const std::uint8_t ch = cells[c * 2], attr = cells[c * 2 + 1];
-      looks[c] = MakeLook(blank_[attr] ? std::uint8_t{' '} : ch, pen_[attr]);
+      looks[c] = PlainBlank(MakeLook(blank_[attr] ? std::uint8_t{' '} : ch, pen_[attr]));
     }
   }
   if (shown_rows < frame.rows || shown_columns < kColumns) DrawNotice(frame.rows, shown_rows, shown_columns);

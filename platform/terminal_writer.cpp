@@ -165,7 +165,7 @@ int TerminalWriter::RunDrawn(const Picture& picture, int row, int column, std::s
   int changed = 0;
   const int run = RunLength(picture, row, column, &changed);
   MoveTo(row, column, out);
-  SetPen(PenOf(look), out);
+  SetPen(PenFor(look), out);
   if (run > 1 && Erasable(look)) {
     // An erase paints the current background out to the terminal's edge;
     // one that leaves the cursor behind costs a move on as well.
@@ -330,12 +330,23 @@ std::optional<std::string> TerminalWriter::Rewrite(int row, int from, int to) co
   std::string bytes;
   for (int c = from; c < to; ++c) {
     const Look look = shown_[static_cast<std::size_t>(row * kColumns + c)];
-    if (look == kUnknown || PenOf(look) != pen_ || line_set_[ByteOf(look)] != (line_set_on_ == 1))
+    if (look == kUnknown || PenFor(look) != pen_ || line_set_[ByteOf(look)] != (line_set_on_ == 1))
       return std::nullopt;
     bytes += glyph_[ByteOf(look)];
     if (bytes.size() > kLongestRewrite) return std::nullopt;
   }
   return bytes;
+}
+
+// The rendition to draw `look` in: its own, but a plain blank keeps the
+// current one where only the background has to change.
+Look TerminalWriter::PenFor(Look look) const {
+  const Look pen = PenOf(look);
+  constexpr Look kShowsOnBlank = kLookUnderline | kLookReverse;
+  if (ByteOf(look) != ' ' || (pen & kShowsOnBlank) || pen_ == kUnknown || (pen_ & kShowsOnBlank) ||
+      (pen_ & kLookColored) != (pen & kLookColored))
+    return pen;
+  return (pen_ & ~kLookBgMask) | (pen & kLookBgMask);
 }
 
 void TerminalWriter::SetPen(Look want, std::string& out) {

@@ -26,10 +26,18 @@ constexpr Look kLookBlink = 1u << 17;
 constexpr Look kLookUnderline = 1u << 18;
 constexpr Look kLookReverse = 1u << 19;
 constexpr Look kLookPenMask = 0xFFF00u;
+constexpr Look kLookBgMask = 7u << kLookBgShift;
 
 constexpr Look MakeLook(std::uint8_t ch, Look pen) { return ch | (pen & kLookPenMask); }
 constexpr Look PenOf(Look look) { return look & kLookPenMask; }
 constexpr std::uint8_t ByteOf(Look look) { return static_cast<std::uint8_t>(look & 0xFF); }
+// A blank shows only its background (and an underline or reverse video):
+// its foreground, brightness and blinking are dropped, so that blanks that
+// look alike compare equal and take whatever rendition the terminal has.
+constexpr Look PlainBlank(Look look) {
+  if (ByteOf(look) != ' ' || (look & (kLookUnderline | kLookReverse))) return look;
+  return look & (0xFFu | kLookColored | kLookBgMask);
+}
 
 // The terminal type's strings and flags the writer chooses among, read once.
 struct TerminalCaps {
@@ -87,6 +95,7 @@ class TerminalWriter {
   void AlongTheColumn(int row, Way& way) const;
   std::optional<std::string> Forward(int from, int to) const;
   std::optional<std::string> Rewrite(int row, int from, int to) const;
+  Look PenFor(Look look) const;
   void SetPen(Look pen, std::string& out);
   void SetLineSet(bool on, std::string& out);
   void ShowCursor(const Picture& picture, std::string& out);

@@ -41,7 +41,7 @@ class TerminalWriterTest : public ::testing::Test {
     }
     writer_.Start(caps_, glyphs, in_line_set);
     writer_.SetSize(25, 80);
-    looks_.fill(pc::MakeLook(' ', kBlue));
+    looks_.fill(pc::PlainBlank(pc::MakeLook(' ', kBlue)));
   }
   void Put(int row, int column, char ch, pc::Look pen = kBlue) {
     looks_[static_cast<std::size_t>(row * pc::kColumns + column)] =
@@ -64,6 +64,8 @@ class TerminalWriterTest : public ::testing::Test {
 // back again; cells between on the way are cheaper rewritten than skipped.
 TEST_F(TerminalWriterTest, AFieldsKeysCostTheirCellsAlone) {
   Start();
+  Update(5, 9);
+  Put(5, 9, 'w');  // the field's first key, which sets its rendition
   Update(5, 10);
   Put(5, 10, 'x');
   EXPECT_EQ(Update(5, 11), "x");
@@ -78,12 +80,24 @@ TEST_F(TerminalWriterTest, ARenditionGoesOutOnlyWhereItChanges) {
   Start();
   const std::string first = Update();
   EXPECT_EQ(first.rfind("\x1b(B\x1b[0;39;49m", 0), 0u) << testing::PrintToString(first);
-  EXPECT_NE(first.find("\x1b[37;44m\x1b[K"), std::string::npos) << "blue rows erased, colour set once";
+  EXPECT_NE(first.find("\x1b[30;44m\x1b[K"), std::string::npos) << "blue rows erased, colour set once";
   Put(3, 3, 'A', kYellowOnBlue);
   Put(3, 4, 'B', kBlue);
   EXPECT_EQ(Update(3, 5), "\x1b[4;4H\x1b[93mA\x1b[37mB");
   Put(3, 6, 'C', kBlue);
   EXPECT_EQ(Update(3, 7), " C") << "the rendition stayed set between updates";
+}
+
+// A blank shows no foreground: it is written in whatever rendition has the
+// background it needs.
+TEST_F(TerminalWriterTest, ABlankTakesTheRenditionItFinds) {
+  Start();
+  Put(3, 3, 'q');
+  Put(3, 4, 'q');
+  Update(3, 5);
+  Put(3, 3, 'A', kYellowOnBlue);
+  looks_[3 * pc::kColumns + 4] = pc::PlainBlank(pc::MakeLook(' ', kBlue));
+  EXPECT_EQ(Update(3, 5), "\b\b\x1b[93mA ");
 }
 
 TEST_F(TerminalWriterTest, JoinRenditionsMakesOneSequenceOfNeighbours) {
