@@ -54,7 +54,7 @@ class Terminal final : public Device {
   explicit Terminal(const TerminalOptions& options)
       : in_fd_(options.in_fd),
         out_fd_(options.out_fd),
-        screen_(in_fd_, out_fd_),
+        screen_(out_fd_),
         input_(in_fd_, [this] { Bell(); }) {}
   ~Terminal() override;
   // Takes the terminal; false (with the reason on stderr) when it cannot.
@@ -83,6 +83,7 @@ class Terminal final : public Device {
   bool signals_installed_ = false;
   TerminalScreen screen_;
   TerminalInput input_;
+  TerminalModes modes_;
   bool suspended_ = false;
   std::uint64_t start_ms_ = 0;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -99,7 +100,6 @@ bool Terminal::Open(const char* term) {
     std::fprintf(stderr, "TOVECFG: cannot set up the terminal's wake-up pipe.\n");
     return false;
   }
-  // Ours first: the terminal library leaves handlers alone that are set.
   InstallTerminalSignals(wake_[1], RestoreSavedTerminal);
   signals_installed_ = true;
 
@@ -110,8 +110,11 @@ bool Terminal::Open(const char* term) {
   start_ms_ = LocalMsOfDay();
   start_ = std::chrono::steady_clock::now();
 
-  PrepareRestore(in_fd_, out_fd_, input_.ModesOff() + screen_.GiveBackBytes());
-  screen_.WriteRaw(input_.ModesOn());
+  // The input side's modes: mouse reporting and bracketed paste, each where
+  // the terminal has it.
+  modes_.Add(input_.ModesOn(), input_.ModesOff());
+  PrepareRestore(in_fd_, out_fd_, modes_.OffBytes() + screen_.GiveBackBytes());
+  screen_.WriteRaw(modes_.OnBytes());
   SetRestoreArmed(true);
   return true;
 }
@@ -138,22 +141,26 @@ Terminal::~Terminal() {
   g_open = false;
 }
 
-// Gives the terminal back: reporting off, modes and screen restored, and
-// whatever input is still in flight thrown away.
+// Gives the terminal back in one write: our modes off, the screen restored;
+// then the settings as they were, and whatever input is still in flight
+// thrown away.
 void Terminal::Leave() {
   SetRestoreArmed(false);
-  screen_.WriteRaw(input_.ModesOff());
+  screen_.Queue(modes_.OffBytes());
   screen_.Leave();
+  LendTerminalSettings(in_fd_);
   DrainInput(in_fd_);
   input_.ResetMouse();
   input_.ResetPaste();
 }
 
-// Takes the terminal again after Leave; the next Present redraws all of it,
-// and its update, the first after endwin, puts the program's modes back.
+// Takes the terminal again after Leave (or after a stop's handler gave it
+// back); the screen and our modes go out with the next Present, which
+// redraws all of it.
 void Terminal::Enter() {
+  input_.TakeRawModes();
   screen_.Enter();
-  screen_.WriteRaw(input_.ModesOn());
+  screen_.Queue(modes_.OnBytes());
   input_.ResetMouse();
   SetRestoreArmed(true);
 }

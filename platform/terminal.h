@@ -1,5 +1,5 @@
 // The terminal device: shows the PC's text screen on the controlling terminal
-// through ncursesw and turns the terminal's keys and mouse reports into the
+// through the terminfo database and turns the terminal's keys and mouse reports into the
 // PC's keyboard words and mouse driver reports.
 //
 // Environment:

@@ -12,9 +12,6 @@
 #include <cstring>
 #include <optional>
 
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
-
 #include "platform/mouse_driver.h"
 #include "platform/terminfo.h"
 #include "platform/video.h"
@@ -65,28 +62,19 @@ int EscDelayFromEnvironment(int default_ms, int max_ms) {
 }  // namespace
 
 void TerminalInput::TakeRawModes() {
-  raw();
-  noecho();
-  nonl();
-  // Never cut a screen update short because input is waiting: the toolkit
-  // alone decides when the screen is sent, and a cut update would stay cut.
-  typeahead(-1);
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  idlok(stdscr, FALSE);
-
   struct termios t {};
   if (tcgetattr(in_fd_, &t) == 0) {
     t.c_iflag &=
         static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK | PARMRK));
     t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | ISIG | IEXTEN));
     t.c_cflag = (t.c_cflag & static_cast<tcflag_t>(~CSIZE)) | CS8;
+    // The screen's writer sends every byte the way it means it: a line feed
+    // only moves down.
+    t.c_oflag &= static_cast<tcflag_t>(~ONLCR);
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     tcsetattr(in_fd_, TCSANOW, &t);
   }
-  def_prog_mode();  // what the terminal library restores after endwin
 }
 
 void TerminalInput::Start(std::string_view term, bool utf8) {

@@ -33,10 +33,10 @@ class TerminalInput {
   TerminalInput(int in_fd, std::function<void()> bell) : in_fd_(in_fd), bell_(std::move(bell)) {}
 
   // Raw input: Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-Z and Ctrl-\ are keys of the
-  // program, Enter stays CR, and a read never blocks (poll decides). The
-  // terminal library must be open on the terminal.
+  // program, Enter stays CR, and a read never blocks (poll decides). Again
+  // after each turn someone else had at the terminal.
   void TakeRawModes();
-  // The terminal type's keys and mouse, TOVECFG_ESCDELAY; after TakeRawModes.
+  // The terminal type's keys and mouse (its terminfo entry loaded), TOVECFG_ESCDELAY.
   void Start(std::string_view term, bool utf8);
 
   bool HasMouse() const { return mouse_; }

@@ -132,6 +132,7 @@ TEST_F(TerminalTest, TypedCharactersFollowTheLocale) {
     setenv("LC_ALL", c.locale, 1);
     BootTerminal();
     EXPECT_EQ(KeysAfterTyping(std::string(c.typed) + "x", static_cast<int>(c.keys.size())), c.keys);
+    pc::CurrentDevice().Present();  // the bell goes out with the next update
     std::string out = Output();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), c.bells);
     pc::Shutdown();

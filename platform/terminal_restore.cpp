@@ -52,6 +52,10 @@ void RestoreSavedTerminal() {
   tcsetattr(g_restore.in_fd, TCSANOW, &g_restore.original);
 }
 
+void LendTerminalSettings(int in_fd) {
+  if (g_restore.have_original) tcsetattr(in_fd, TCSANOW, &g_restore.original);
+}
+
 void PutBackTerminalSettings(int in_fd) {
   if (g_restore.have_original) tcsetattr(in_fd, TCSANOW, &g_restore.original);
   g_restore.have_original = false;
@@ -65,6 +69,18 @@ void DrainInput(int fd) {
     if (read(fd, scratch, sizeof scratch) <= 0) break;
   }
   tcflush(fd, TCIFLUSH);
+}
+
+std::string TerminalModes::OnBytes() const {
+  std::string bytes;
+  for (const auto& mode : modes_) bytes += mode.first;
+  return bytes;
+}
+
+std::string TerminalModes::OffBytes() const {
+  std::string bytes;
+  for (auto mode = modes_.rbegin(); mode != modes_.rend(); ++mode) bytes += mode->second;
+  return bytes;
 }
 
 }  // namespace pc

@@ -2,7 +2,10 @@
 // signal handler can take (private to platform/).
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pc {
 
@@ -24,6 +27,10 @@ bool RestoreArmed();
 // PrepareRestore and SaveTerminalSettings left.
 void RestoreSavedTerminal();
 
+// Puts the saved settings back on `in_fd` for someone else's turn at the
+// terminal (a suspend, the shell); they stay saved for the way out.
+void LendTerminalSettings(int in_fd);
+
 // Puts the saved settings back on `in_fd` and forgets them (the device's
 // last step); nothing when none were saved.
 void PutBackTerminalSettings(int in_fd);
@@ -31,5 +38,19 @@ void PutBackTerminalSettings(int in_fd);
 // Mouse reports already on their way arrive within moments of reporting
 // being switched off; reads them away so that none reaches a shell.
 void DrainInput(int fd);
+
+// The terminal modes the program turns on for as long as it has the
+// terminal, each with what turns it off: one entry per mode.
+class TerminalModes {
+ public:
+  void Add(std::string_view on, std::string_view off) { modes_.emplace_back(on, off); }
+  // All of them on, in the order they were added.
+  std::string OnBytes() const;
+  // All of them off, the last added first.
+  std::string OffBytes() const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> modes_;
+};
 
 }  // namespace pc

@@ -27,8 +27,12 @@ TEST_F(TerminalTest, ShutdownRestoresTheTerminal) {
 // The signal handlers' way out: settings, screen, mouse and pasting at once.
 TEST_F(TerminalTest, RestoreTerminalNowGivesEverythingBack) {
   BootTerminal();
+  SetCell(1, 1, 'Q', 0x1E);  // a colour set, left set between updates
+  pc::CurrentDevice().Present();
+  Output();
   pc::RestoreTerminalNow();
   std::string out = Output();
+  EXPECT_NE(out.find("\x1b(B\x1b[m"), std::string::npos) << "rendition and character set reset";
   EXPECT_NE(out.find("\x1b[?1002l"), std::string::npos);
   EXPECT_NE(out.find("\x1b[?2004l"), std::string::npos);
   EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);

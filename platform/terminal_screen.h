@@ -1,107 +1,114 @@
 // The terminal device's screen output (private to platform/): the terminal
-// library on the terminal, the PC's colours as colour pairs, code page 437
-// as the terminal's glyphs, and each frame sent as the cells that differ
-// from what the terminal already shows.
+// type's terminfo entry, the PC's colours and code page 437 as the
+// terminal's renditions and glyphs, and each frame sent by the writer as
+// the cells that differ from what the terminal shows, in one write.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cell_style.h"
+#include "platform/terminal_writer.h"
 #include "platform/video.h"
-
-struct screen;  // the terminal library's SCREEN
 
 namespace pc {
 
 // DECSCUSR back to the terminal's own cursor.
 constexpr std::string_view kCursorShapeReset = "\x1b[0 q";
 
+// The notice a terminal of term_columns x term_rows shows when the PC's
+// screen of frame_rows does not fit: its lines, as wide as the longest,
+// wrapped between words to fit `width` x `height` cells (cut where even a
+// word does not fit).
+std::vector<std::string> SmallTerminalNotice(int term_columns, int term_rows, int frame_rows, int width,
+                                             int height);
+
 class TerminalScreen {
  public:
-  TerminalScreen(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+  explicit TerminalScreen(int out_fd) : out_fd_(out_fd) {}
   ~TerminalScreen();
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
 
-  // Starts the terminal library on the terminal as type `term` (nullptr:
-  // $TERM); false, with the reason on stderr, when the type is unknown or
-  // cannot place the cursor. The library sets its own handlers for the
-  // signals still at their default (SIGINT, SIGTERM, SIGTSTP, SIGWINCH), so
-  // the device sets its own first.
+  // Loads the terminfo entry of `term` (nullptr: $TERM); false, with the
+  // reason on stderr, when the type is unknown or cannot place the cursor.
   bool Open(const char* term);
-  bool IsOpen() const { return screen_ != nullptr; }
+  bool IsOpen() const { return open_; }
   // The terminal type's name, once open.
   std::string_view TermName() const;
-  // Once the input modes are set (their keypad call sends what Open
-  // queued): makes updates single writes and sets up colours and glyphs.
-  // `utf8`: the terminal shows Unicode; `mono_forced`: show no colours.
+  // Sets up colours and glyphs and queues the switch to the program's
+  // screen. `utf8`: the terminal shows Unicode; `mono_forced`: no colours.
   void Start(bool utf8, bool mono_forced);
-  // Ends the terminal library (after Leave); the destructor does it too.
+  // Lets go of the terminfo entry (after Leave); the destructor does it too.
   void Close();
 
   bool HasColor() const { return depth_ != ColorDepth::kNone && !mono_forced_; }
-  // What undoes this output's modes: cursor shape, rendition, cursor, and
-  // the normal screen (or a clear where there is no other screen).
+  // What undoes this output's modes, for the signal-safe restore: cursor
+  // shape, rendition, character set, cursor, and the normal screen (or a
+  // clear where there is no other screen).
   std::string GiveBackBytes() const;
 
-  // Brings the terminal up to `frame`: nothing when its generation was sent
-  // already, else the cells that differ from what was sent, the cursor,
-  // and a notice when the terminal is smaller than the frame.
+  // Brings the terminal up to `frame` in one write: nothing when its
+  // generation was sent already (but a queued bell), else the cells that
+  // differ, the cursor, and a notice when the terminal is smaller.
   void Present(const Frame& frame);
   // The terminal's size may have changed: take it, and redraw all next time.
   void Resize();
-  // Gives the screen back: the cursor's shape reset, the library's modes
-  // ended, and the screen cleared where there is no alternate one.
+  // Gives the screen back in one write, after what is queued: the cursor's
+  // shape, the rendition and the character set reset, the normal screen (or
+  // a clear where there is no alternate one).
   void Leave();
-  // Takes the screen again after Leave; the next Present redraws all of it.
+  // Takes the screen again after Leave (queued: it goes out with the next
+  // update, which redraws all of it).
   void Enter();
-  // A stop's signal handler gave the terminal back behind the library's
-  // back: lets it know, so that its next update sets its modes again.
+  // The signal handler gave the terminal back behind our back: what it
+  // shows is not known any more.
   void NoteGivenBack();
   // Onto the normal screen, after Leave: its lines go up into the
   // scrollback and the frame's rows above its cursor start it.
   void CarryLinesOver(const Frame& frame);
+  // The bell, in its place among the bytes of the next write.
   void Beep();
-  // Bytes straight to the terminal, after whatever the library holds.
-  void WriteRaw(std::string_view bytes) const;
+  // Bytes for the terminal, after what is queued: with the next write, or
+  // at once.
+  void Queue(std::string_view bytes) { out_ += bytes; }
+  void WriteRaw(std::string_view bytes);
 
  private:
-  void PrimeSingleWrites();
+  void ReadSize();
   void SetUpColors();
   void SetUpGlyphs();
-  short PairFor(CellStyle& style) const;
-  void DrawCell(int row, int column, std::uint8_t ch, std::uint8_t attr, bool monochrome);
+  void SetUpPens(bool monochrome);
+  std::string TakeBytes() const;
   void DrawNotice(int frame_rows, int shown_rows, int shown_columns);
-  void ShowCursor(const Frame& frame, int shown_rows, int shown_columns);
-  void SendCursorState();
+  void Flush();
 
-  int in_fd_, out_fd_;
-  FILE* out_file_ = nullptr;
-  FILE* in_file_ = nullptr;
-  ::screen* screen_ = nullptr;
+  int out_fd_;
+  bool open_ = false;
+  TerminalCaps caps_;
+  TerminalWriter writer_;
+  std::string out_;  // what the next write sends
 
   ColorDepth depth_ = ColorDepth::kNone;
-  bool few_pairs_ = false;  // 64 pairs: black on black has no pair of its own
   bool mono_forced_ = false;
   bool utf8_ = false;
   bool cursor_shapes_ = false;
   bool alternate_screen_ = false;
-  std::array<wchar_t, 256> glyph_{};
-  std::array<std::uint32_t, 256> line_glyph_{};  // the library's line-drawing characters
+  int rows_ = 24, columns_ = kColumns;  // the terminal's
 
-  std::array<std::uint32_t, kMaxRows * kColumns> sent_{};
-  bool full_redraw_ = true;
+  std::array<Look, 256> pen_{};    // each attribute's pen, for the pens' display
+  std::array<bool, 256> blank_{};  // attributes that show no character
+  bool pens_monochrome_ = false;
+  std::array<Look, kMaxRows * kColumns> looks_{};
+
+  bool redraw_ = true;
   std::uint64_t sent_generation_ = 0;
   int sent_rows_ = 0;
   bool sent_monochrome_ = false;
-  bool cursor_shown_ = false;
-  int cursor_visibility_ = -1;  // what curs_set last got; -1 unknown
   std::string_view cursor_shape_sent_;
-  std::string_view cursor_shape_wanted_;
 };
 
 }  // namespace pc

@@ -56,9 +56,8 @@ TEST_F(TerminalTest, AnUpdateGoesOutInOneWriteWithoutASwitchOfScreens) {
   EXPECT_NE(Output().find('B'), std::string::npos);
 }
 
-// The Linux console has no keypad strings, so nothing is sent at start-up
-// before the first update; what the terminal library queued then (the
-// line-drawing set among it) must still reach the terminal.
+// The Linux console selects its line-drawing set only once it is enabled:
+// that goes out when the program takes the terminal.
 TEST_F(TerminalTest, WhatTheStartQueuedReachesATerminalWithoutKeypadStrings) {
   std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "linux"});
   ASSERT_NE(device, nullptr);
@@ -79,10 +78,10 @@ TEST_F(TerminalTest, GlyphsAndColorsOfTheCodePage) {
            {0x18, 0x07, "\xe2\x86\x91", nullptr},  // ↑
            {0xFB, 0x07, "\xe2\x88\x9a", nullptr},  // √
            {'A', 0x14, "A", "31"},                 // red on blue: the PC's 4 and 1 swap
-           {'B', 0x14, "B", "44"},
-           {'C', 0x3E, "C", "93"},  // yellow is bright brown
-           {'D', 0x8F, "D", "5"},   // bit 7 blinks
-           {'E', 0x8F, "E", "40"},  // ... and never brightens the background
+           {'B', 0x41, "B", "41"},                 // ... blue on red too
+           {'C', 0x3E, "C", "93"},                 // yellow is bright brown
+           {'D', 0x8F, "D", "5"},                  // bit 7 blinks
+           {'E', 0xCF, "E", "41"},                 // ... and never brightens the background
        }) {
     SetCell(3, 3, c.ch, c.attr);
     pc::CurrentDevice().Present();
@@ -136,19 +135,13 @@ class TerminalScreenTest : public TerminalTest {
       cells_[at + 1] = 0x07;
     }
     std::setlocale(LC_CTYPE, "");  // the fixture's UTF-8
-    // Without the device's handlers set first, the terminal library sets
-    // its own, which would outlive the test and end a later one's child.
-    for (std::size_t i = 0; i < kLibrarySignals.size(); ++i)
-      sigaction(kLibrarySignals[i], nullptr, &saved_[i]);
-    screen_ = std::make_unique<pc::TerminalScreen>(slave_, slave_);
+    screen_ = std::make_unique<pc::TerminalScreen>(slave_);
     ASSERT_TRUE(screen_->Open("xterm-256color"));
     screen_->Start(true, false);
   }
   void TearDown() override {
     screen_->Leave();
     screen_.reset();
-    for (std::size_t i = 0; i < kLibrarySignals.size(); ++i)
-      sigaction(kLibrarySignals[i], &saved_[i], nullptr);
     TerminalTest::TearDown();
   }
 
@@ -164,8 +157,6 @@ class TerminalScreenTest : public TerminalTest {
     return frame;
   }
 
-  static constexpr std::array kLibrarySignals = {SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGWINCH};
-  std::array<struct sigaction, kLibrarySignals.size()> saved_{};
   std::array<std::uint8_t, pc::kVideoRamBytes> cells_{};
   std::uint64_t generation_ = 0;
   std::unique_ptr<pc::TerminalScreen> screen_;

@@ -65,6 +65,7 @@ TEST_F(TerminalTest, SuspendCarriesTheRowsAboveTheCursorOntoTheNormalScreen) {
   std::string away = Output();
   std::size_t normal = away.find("\x1b[?1049l");
   ASSERT_NE(normal, std::string::npos);
+  EXPECT_NE(away.substr(0, normal).find("\x1b(B\x1b[m"), std::string::npos) << "rendition reset before";
   std::string after = away.substr(normal);
   std::erase(after, '\r');  // the terminal's own line ends now add them
   EXPECT_NE(after.find("\x1b[25;1H" + std::string(25, '\n') + "\x1b[1;1H"), std::string::npos);

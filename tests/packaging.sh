@@ -115,7 +115,8 @@ else
       check "packed: $completion" [ -s "$work/unpacked/usr/$completion" ]
     done
     depends=$(dpkg-deb --field "$deb" Depends)
-    check "the computed dependencies name ncursesw ($depends)" grep -q "libncursesw" <<<"$depends"
+    # The terminal device uses only ncurses' terminfo library (libtinfo).
+    check "the computed dependencies name the terminfo library ($depends)" grep -q "libtinfo" <<<"$depends"
     lint_package "$deb"
   fi
 fi

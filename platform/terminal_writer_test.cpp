@@ -1,0 +1,222 @@
+// The screen writer alone: pictures in, the bytes that bring an xterm (or a
+// terminal with other capabilities) from one picture to the next out.
+#include "platform/terminal_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/terminal_screen.h"
+#include "platform/terminfo.h"
+
+namespace {
+
+constexpr pc::Look kBlue = pc::kLookColored | 7u << pc::kLookFgShift | 4u << pc::kLookBgShift;
+constexpr pc::Look kYellowOnBlue = pc::kLookColored | 11u << pc::kLookFgShift | 4u << pc::kLookBgShift;
+constexpr std::uint8_t kHorizontalLine = 0xC4;
+
+class TerminalWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Load("xterm-256color"); }
+  void TearDown() override { pc::UnloadTerminfo(); }
+
+  void Load(const char* term) {
+    std::string error;
+    ASSERT_TRUE(pc::LoadTerminfo(term, -1, error)) << error;
+    caps_ = pc::TerminalCaps::FromTerminfo();
+  }
+  // ASCII as itself; the horizontal line in the line-drawing set when asked.
+  void Start(bool line_set = false) {
+    std::array<std::string, 256> glyphs;
+    std::array<bool, 256> in_line_set{};
+    for (int b = 0; b < 256; ++b) glyphs[static_cast<std::size_t>(b)] = std::string(1, static_cast<char>(b));
+    if (line_set) {
+      glyphs[kHorizontalLine] = "q";
+      in_line_set[kHorizontalLine] = true;
+    }
+    writer_.Start(caps_, glyphs, in_line_set);
+    writer_.SetSize(25, 80);
+    looks_.fill(pc::PlainBlank(pc::MakeLook(' ', kBlue)));
+  }
+  void Put(int row, int column, char ch, pc::Look pen = kBlue) {
+    looks_[static_cast<std::size_t>(row * pc::kColumns + column)] =
+        pc::MakeLook(static_cast<std::uint8_t>(ch), pen);
+  }
+  std::string Update(int cursor_row = 0, int cursor_column = 0, bool cursor_shown = true) {
+    pc::Picture picture{looks_.data(), 25, 80, cursor_shown, cursor_row, cursor_column};
+    std::string out;
+    writer_.Update(picture, out);
+    return out;
+  }
+
+  pc::TerminalCaps caps_;
+  pc::TerminalWriter writer_;
+  std::array<pc::Look, pc::kMaxRows * pc::kColumns> looks_{};
+};
+
+// In a text field the terminal moves its cursor itself: a typed character
+// is the character alone, a Backspace the way back, a blank and the way
+// back again; cells between on the way are cheaper rewritten than skipped.
+TEST_F(TerminalWriterTest, AFieldsKeysCostTheirCellsAlone) {
+  Start();
+  Update(5, 9);
+  Put(5, 9, 'w');  // the field's first key, which sets its rendition
+  Update(5, 10);
+  Put(5, 10, 'x');
+  EXPECT_EQ(Update(5, 11), "x");
+  Put(5, 10, ' ');
+  EXPECT_EQ(Update(5, 10), "\b \b");
+  Put(5, 12, 'y');
+  EXPECT_EQ(Update(5, 13), "  y");
+  EXPECT_EQ(Update(5, 13), "") << "nothing changed, nothing sent";
+}
+
+TEST_F(TerminalWriterTest, ARenditionGoesOutOnlyWhereItChanges) {
+  Start();
+  const std::string first = Update();
+  EXPECT_EQ(first.rfind("\x1b(B\x1b[0;39;49m", 0), 0u) << testing::PrintToString(first);
+  EXPECT_NE(first.find("\x1b[30;44m\x1b[K"), std::string::npos) << "blue rows erased, colour set once";
+  Put(3, 3, 'A', kYellowOnBlue);
+  Put(3, 4, 'B', kBlue);
+  EXPECT_EQ(Update(3, 5), "\x1b[4;4H\x1b[93mA\x1b[37mB");
+  Put(3, 6, 'C', kBlue);
+  EXPECT_EQ(Update(3, 7), " C") << "the rendition stayed set between updates";
+}
+
+// A blank shows no foreground: it is written in whatever rendition has the
+// background it needs.
+TEST_F(TerminalWriterTest, ABlankTakesTheRenditionItFinds) {
+  Start();
+  Put(3, 3, 'q');
+  Put(3, 4, 'q');
+  Update(3, 5);
+  Put(3, 3, 'A', kYellowOnBlue);
+  looks_[3 * pc::kColumns + 4] = pc::PlainBlank(pc::MakeLook(' ', kBlue));
+  EXPECT_EQ(Update(3, 5), "\b\b\x1b[93mA ");
+}
+
+TEST_F(TerminalWriterTest, JoinRenditionsMakesOneSequenceOfNeighbours) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"\x1b[1m\x1b[31m", "\x1b[1;31m"},
+           {"\x1b(B\x1b[m\x1b[5m\x1b[93m", "\x1b(B\x1b[0;5;93m"},
+           {"\x1b[m\x0f\x1b[1m", "\x1b[m\x0f\x1b[1m"},  // not side by side
+           {"\x1b[31mA\x1b[44m", "\x1b[31mA\x1b[44m"},
+           {"\x1b[?25l\x1b[1m", "\x1b[?25l\x1b[1m"},  // a private mode is no rendition
+       })
+    EXPECT_EQ(pc::JoinRenditions(c.in), c.out) << testing::PrintToString(std::string(c.in));
+}
+
+// The screen's last cell: with the deferred wrap it is written and the
+// cursor placed absolutely after it; a terminal that wraps at once would
+// scroll, so the cell is left alone there.
+TEST_F(TerminalWriterTest, TheLastCellNeverScrollsTheScreen) {
+  for (bool deferred_wrap : {true, false}) {
+    SCOPED_TRACE(deferred_wrap ? "xenl" : "no xenl");
+    caps_.xenl = deferred_wrap;
+    Start();
+    Update();
+    Put(24, 79, 'Z');
+    Put(24, 77, 'Y');
+    const std::string out = Update(0, 0);
+    EXPECT_NE(out.find('Y'), std::string::npos);
+    EXPECT_EQ(out.find('Z') != std::string::npos, deferred_wrap) << testing::PrintToString(out);
+    EXPECT_TRUE(out.ends_with("\x1b[1;1H") || out.ends_with("\x1b[H")) << testing::PrintToString(out);
+  }
+}
+
+// An erase paints the rendition's background only where the terminal has
+// bce; elsewhere the blanks are written.
+TEST_F(TerminalWriterTest, ErasesOnlyWhereTheBackgroundComesAlong) {
+  for (bool bce : {true, false}) {
+    SCOPED_TRACE(bce ? "bce" : "no bce");
+    caps_.bce = bce;
+    Start();
+    for (int c = 0; c < 80; ++c) Put(7, c, 'q');
+    Update();
+    for (int c = 0; c < 80; ++c) Put(7, c, ' ');
+    const std::string out = Update();
+    EXPECT_EQ(out.find("\x1b[K") != std::string::npos, bce) << testing::PrintToString(out);
+    EXPECT_EQ(out.find("X"), std::string::npos) << testing::PrintToString(out);
+  }
+}
+
+TEST_F(TerminalWriterTest, TheLineDrawingSetIsNeverLeftSelected) {
+  pc::UnloadTerminfo();
+  Load("screen-256color");
+  Start(true);
+  Update();
+  Put(2, 2, static_cast<char>(kHorizontalLine));
+  Put(2, 3, static_cast<char>(kHorizontalLine));
+  const std::string out = Update(2, 4);
+  EXPECT_NE(out.find("\x0eqq"), std::string::npos) << testing::PrintToString(out);
+  EXPECT_TRUE(out.ends_with("\x0f")) << testing::PrintToString(out);
+}
+
+// Without msgr, moving the cursor in reverse video would smear it: the
+// rendition is reset before every move.
+TEST_F(TerminalWriterTest, WithoutSafeMovesTheRenditionEndsBeforeAMove) {
+  caps_.msgr = false;
+  Start();
+  Update();
+  Put(4, 4, 'R', pc::kLookReverse);
+  const std::string out = Update(10, 10);
+  const std::size_t reversed = out.find(";7mR");
+  ASSERT_NE(reversed, std::string::npos) << testing::PrintToString(out);
+  EXPECT_NE(out.find("\x1b(B\x1b[m", reversed), std::string::npos) << testing::PrintToString(out);
+}
+
+TEST_F(TerminalWriterTest, AfterForgettingTheNextUpdateStartsFromAClearScreen) {
+  Start();
+  Update();
+  writer_.Forget();
+  const std::string out = Update();
+  EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos) << testing::PrintToString(out);
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "the cursor's visibility is sent again";
+}
+
+// Delays marked mandatory become pad characters at the line's speed; others
+// only where the terminal has no flow control.
+TEST(TerminfoTest, PaddingOnlyWhereTheTerminalWantsIt) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::string error;
+  ASSERT_TRUE(pc::LoadTerminfo("vt100", slave, error)) << error;
+  std::string out;
+  pc::AppendPadded(out, pc::Capability("sgr0"));  // $<2>, and vt100 has xon
+  EXPECT_EQ(out, "\x1b[m\x0f");
+  out.clear();
+  pc::AppendPadded(out, "\x1b[H$<5/>");
+  EXPECT_EQ(out, "\x1b[H" + std::string(21, '\0')) << "5 ms at 38400 baud";
+  pc::UnloadTerminfo();
+  close(slave);
+  close(master);
+}
+
+TEST(SmallTerminalNoticeTest, WrapsToFitDownToTwentyByFive) {
+  struct Case {
+    int columns, rows, width, height;
+    std::vector<std::string> lines;
+  };
+  for (const Case& c : std::vector<Case>{
+           {60, 20, 60, 20, {" Terminal 60x20, screen needs 80x25 "}},
+           {20, 5, 20, 5, {" Terminal 20x5,     ", " screen needs 80x25 "}},
+           {24, 6, 24, 6, {" Terminal 24x6, screen ", " needs 80x25           "}},
+           {12, 5, 12, 5, {" Terminal ", " 12x5,    ", " screen   ", " needs    ", " 80x25    "}},
+           {12, 3, 12, 3, {" Terminal ", " 12x3,    ", " screen   "}},  // cut: smaller than 20x5
+       }) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    std::vector<std::string> got = pc::SmallTerminalNotice(c.columns, c.rows, 25, c.width, c.height);
+    EXPECT_EQ(got, c.lines);
+  }
+}
+
+}  // namespace
