@@ -90,6 +90,20 @@ for case in "0 done" "1 a file missing or unreadable" "failed write of standard 
   check "the man page's EXIT STATUS has '$case'" grep -qF -- "$case" <<<"$exit_status"
 done
 
+# One list of environment variables: the names of --help's "Environment:"
+# paragraph are the tags of the man page's ENVIRONMENT section, both ways.
+help_environment=$("$build/tovecfg" --help | sed -n '/^Environment:/,/^$/p' | sed 's/^Environment://' |
+  grep -owE '[A-Z][A-Z0-9_]*' | sort -u)
+man_environment=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /p' "$man_page" | sed -n '/^\.TP/{n;p}' |
+  sed 's/^\.[A-Z]* //' | grep -owE '[A-Z][A-Z0-9_]*' | sort -u)
+check "--help names environment variables" [ -n "$help_environment" ]
+only_help=$(comm -23 <(echo "$help_environment") <(echo "$man_environment") | tr '\n' ' ')
+only_man=$(comm -13 <(echo "$help_environment") <(echo "$man_environment") | tr '\n' ' ')
+check "the man page's ENVIRONMENT has every variable --help names${only_help:+ (missing: $only_help)}" \
+  [ -z "$only_help" ]
+check "--help names every variable of the man page's ENVIRONMENT${only_man:+ (missing: $only_man)}" \
+  [ -z "$only_man" ]
+
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 check "installed: the binary" [ -x "$work/prefix/bin/tovecfg" ]
 check "installed: the man page" gzip -t "$work/prefix/share/man/man1/tovecfg.1.gz"
