@@ -28,6 +28,8 @@ struct DosShellState {
   pc::heap::Block ChildEnvironment;
 };
 DosShellState DosShellData;
+// ... and of the PC: the next one starts without it.
+[[maybe_unused]] const bool kDroppedWithThePc = pc::DropWithThePc([] { DosShellData = DosShellState{}; });
 
 // Where the list's terminating empty string lies in an environment block.
 std::size_t ListEnd(const std::vector<std::uint8_t>& block) {

@@ -27,6 +27,15 @@ std::unique_ptr<Device>& TheDevice() {
   return device;
 }
 
+std::vector<void (*)()>& Drops() {
+  static std::vector<void (*)()> drops;
+  return drops;
+}
+
+void RunDrops() {
+  for (void (*drop)() : Drops()) drop();
+}
+
 std::vector<std::string> ProcessEnvironment() {
   std::vector<std::string> entries;
   for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
@@ -53,6 +62,7 @@ BootOptions TerminalBootOptions() {
 }
 
 void Boot(std::unique_ptr<Device> device, const BootOptions& options) {
+  RunDrops();
   TheDevice() = std::move(device);
   ResetExitChain();
   heap::Reset(options.heap_bytes ? options.heap_bytes : heap::kDefaultSize);
@@ -79,6 +89,15 @@ Device& CurrentDevice() {
 
 bool Booted() { return TheDevice() != nullptr; }
 
-void Shutdown() { TheDevice().reset(); }
+void Shutdown() {
+  RunDrops();
+  TheDevice().reset();
+  heap::Reset();
+}
+
+bool DropWithThePc(void (*drop)()) {
+  Drops().push_back(drop);
+  return true;
+}
 
 }  // namespace pc
