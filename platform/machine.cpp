@@ -14,6 +14,7 @@
 #include "platform/heap.h"
 #include "platform/mouse_driver.h"
 #include "platform/process.h"
+#include "platform/swap_file.h"
 #include "platform/video.h"
 #include "platform/xms.h"
 
@@ -69,6 +70,7 @@ void Boot(std::unique_ptr<Device> device, const BootOptions& options) {
   ems::ResetEms(options.ems_kb > 0, options.ems_kb);
   xms::ResetXms(options.xms_kb > 0, options.xms_kb);
   drives::ResetDrives();
+  swapfile::ResetSwapFile();
   // A headless PC starts no program unless a test asks for one.
   process::SetChildRunner(TheDevice()->RealTime() ? process::ChildRunner()
                                                   : [](const process::ChildRequest&) { return 0; });

@@ -25,7 +25,8 @@ BootOptions TerminalBootOptions();
 
 // Runs every drop of state held beside the PC (see DropWithThePc), then
 // resets video, BIOS, mouse driver, console, heap, memory drivers, drives,
-// DOS state and the exit chain, and makes `device` the PC's display and input.
+// swap file, DOS state and the exit chain, and makes `device` the PC's
+// display and input.
 void Boot(std::unique_ptr<Device> device, const BootOptions& options = {});
 Device& CurrentDevice();
 bool Booted();
