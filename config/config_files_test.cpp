@@ -277,8 +277,8 @@ TEST_F(ConfigFilesTest, APcBootedAgainAfterAFailedReadHoldsNothingOfTheRunsBefor
     run();
     ASSERT_EQ(pc::heap::HeldBytes(), held) << "after run " << i;
   }
-  // A notice's saved window and record are about 500 bytes: kept by every
-  // run, they would come to 250 KB here; the allocator's own slack is far less.
+  // A notice's saved window and record are about 600 bytes: kept by every
+  // run, they would come to 300 KB here; the allocator's own slack is far less.
   EXPECT_LT(pctest::BytesAllocated(), allocated + 16 * 1024);
   SetUp();  // for TearDown
 }
