@@ -13,6 +13,7 @@
 #include "platform/environment_block.h"
 #include "platform/halt.h"
 #include "platform/heap.h"
+#include "platform/machine.h"
 #include "toolkit/screen/menu.h"
 
 namespace {
@@ -28,6 +29,8 @@ struct DosShellState {
   pc::heap::Block ChildEnvironment;
 };
 DosShellState DosShellData;
+// ... and of the PC: the next one starts without it.
+[[maybe_unused]] const bool kDroppedWithThePc = pc::DropWithThePc([] { DosShellData = DosShellState{}; });
 
 // Where the list's terminating empty string lies in an environment block.
 std::size_t ListEnd(const std::vector<std::uint8_t>& block) {

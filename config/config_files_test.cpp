@@ -7,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/halt.h"
+#include "platform/heap.h"
 #include "tests/support/file_test_support.h"
 #include "tests/support/fs_probe_test_support.h"
 #include "tests/support/pc_test_support.h"
@@ -254,6 +255,32 @@ TEST_F(ConfigFilesTest, FailedReadsEndWithTheirNumberAndLeaveTheNoticeStanding) 
     EXPECT_EQ(ReadBytes(file), before);
     pc::ResetExitChain();
   }
+}
+
+// The program halts after a failed read with its notice standing; a PC shut
+// down there and booted again must start with nothing of that run, or a
+// long series of runs (a fuzz run, a test suite) grows without bound.
+TEST_F(ConfigFilesTest, APcBootedAgainAfterAFailedReadHoldsNothingOfTheRunsBefore) {
+  Bytes short_record = CommandBytes("ZUB.CFG");
+  short_record.resize(385);
+  WriteBytes(At("ZUB.CFG"), short_record);
+  auto run = [this] {
+    SetUp();
+    EXPECT_EQ(pc::RunUntilHalt(ReadCommandConfig), 100);
+    EXPECT_TRUE(ScreenShows("Reading Configuration: (ZUB)-> "));
+    pc::Shutdown();
+  };
+  run();  // the allocator's first growth and the once-only set-ups
+  const std::size_t held = pc::heap::HeldBytes(), allocated = pctest::BytesAllocated();
+  constexpr int kRuns = 500;
+  for (int i = 0; i < kRuns; ++i) {
+    run();
+    ASSERT_EQ(pc::heap::HeldBytes(), held) << "after run " << i;
+  }
+  // A notice's saved window and record are about 600 bytes: kept by every
+  // run, they would come to 300 KB here; the allocator's own slack is far less.
+  EXPECT_LT(pctest::BytesAllocated(), allocated + 16 * 1024);
+  SetUp();  // for TearDown
 }
 
 TEST_F(ConfigFilesTest, AFailedCreateEndsWithTheOpenErrorAndCreatesNothing) {

@@ -10,6 +10,7 @@
 #include "platform/ems.h"
 #include "platform/halt.h"
 #include "platform/heap.h"
+#include "platform/machine.h"
 #include "platform/swap_file.h"
 #include "platform/video.h"
 #include "platform/xms.h"
@@ -44,6 +45,9 @@ Core& TheCore() {
   static Core core;
   return core;
 }
+
+// The staging copy is as large as the image; it is not kept for another PC.
+[[maybe_unused]] const bool kDroppedWithThePc = pc::DropWithThePc([] { TheCore() = Core{}; });
 
 std::size_t Even(std::size_t n) { return n + (n & 1); }
 

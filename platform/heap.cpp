@@ -26,6 +26,12 @@ HeapState& State() {
   return state;
 }
 
+// Outside HeapState: a reset forgets the blocks, not the memory they hold.
+std::size_t& Held() {
+  static std::size_t held = 0;
+  return held;
+}
+
 bool Fits(std::size_t bytes) { return bytes <= MaxAvail(); }
 
 // Calls visit(piece, piece_bytes, image_offset) for each piece of the image
@@ -53,6 +59,7 @@ void Reset(std::size_t bytes) {
   State().size = bytes;
 }
 std::size_t Used() { return State().used; }
+std::size_t HeldBytes() { return Held(); }
 std::size_t MaxAvail() { return State().shrunk ? 0 : State().size - State().used; }
 
 bool Take(std::size_t bytes) {
@@ -105,6 +112,7 @@ Block::Block(std::size_t bytes) {
   data_ = std::make_unique<std::uint8_t[]>(bytes == 0 ? 1 : bytes);
   State().used += bytes;
   State().blocks.emplace(data_.get(), bytes);
+  Held() += bytes;
   taken_ = true;
   size_ = bytes;
 }
@@ -129,6 +137,7 @@ Block::~Block() { Release(); }
 void Block::Release() {
   // A block of a heap since reset (a PC booted again) is no longer counted.
   if (taken_ && State().blocks.erase(data_.get()) == 1) State().used -= std::min(size_, State().used);
+  if (taken_) Held() -= size_;
   data_.reset();
   size_ = 0;
   taken_ = false;

@@ -22,6 +22,9 @@ void Reset(std::size_t bytes = kDefaultSize);
 // here); 0 while the program's memory block is shrunk.
 std::size_t MaxAvail();
 std::size_t Used();
+// Bytes still held by blocks of this heap and of every heap reset before it:
+// what the blocks cost the process, which a reset alone does not bring down.
+std::size_t HeldBytes();
 
 // Accounting for bytes taken without a block of their own (they still get
 // storage, so the image is whole): Take fails (returns false, takes nothing)

@@ -20,4 +20,19 @@ TEST_F(PlatformTest, HeapRefusesWhatDoesNotFit) {
   EXPECT_EQ(pc::heap::MaxAvail(), 100u);
 }
 
+// A reset forgets a block for the new heap's count, but the bytes stay the
+// process's until the block itself is gone.
+TEST_F(PlatformTest, BlocksOfAnEarlierHeapAreHeldUntilFreed) {
+  const std::size_t before = pc::heap::HeldBytes();
+  pc::heap::Block kept(300);
+  pc::heap::Block moved_to(std::move(kept));
+  Boot({});
+  EXPECT_EQ(pc::heap::Used(), 0u);
+  EXPECT_EQ(pc::heap::HeldBytes(), before + 300);
+  pc::heap::Block fresh(20);
+  moved_to = pc::heap::Block();
+  EXPECT_EQ(pc::heap::Used(), 20u);
+  EXPECT_EQ(pc::heap::HeldBytes(), before + 20);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/private_dir.h"
 #include "platform/process.h"
+#include "platform/swap_file.h"
 #include "platform/video.h"
 #include "platform/xms.h"
 
@@ -21,6 +22,15 @@ extern char** environ;
 
 namespace pc {
 namespace {
+
+std::vector<void (*)()>& Drops() {
+  static std::vector<void (*)()> drops;
+  return drops;
+}
+
+void RunDrops() {
+  for (void (*drop)() : Drops()) drop();
+}
 
 std::vector<std::string> ProcessEnvironment() {
   std::vector<std::string> entries;
@@ -48,6 +58,7 @@ BootOptions TerminalBootOptions() {
 }
 
 void Boot(std::unique_ptr<Device> device, const BootOptions& options) {
+  RunDrops();
   InstallDevice(std::move(device));
   Device& booted = CurrentDevice();
   ResetExitChain();
@@ -56,6 +67,7 @@ void Boot(std::unique_ptr<Device> device, const BootOptions& options) {
   xms::ResetXms(options.xms_kb > 0, options.xms_kb);
   drives::ResetDrives();
   ResetPrivateDirectories();
+  swapfile::ResetSwapFile();
   // A headless PC starts no program unless a test asks for one.
   process::SetChildRunner(booted.RealTime() ? process::ChildRunner()
                                             : [](const process::ChildRequest&) { return 0; });
@@ -70,6 +82,15 @@ void Boot(std::unique_ptr<Device> device, const BootOptions& options) {
   if (booted.RealTime()) dos::UseSystemDate();
 }
 
-void Shutdown() { RemoveDevice(); }
+void Shutdown() {
+  RunDrops();
+  RemoveDevice();
+  heap::Reset();
+}
+
+bool DropWithThePc(void (*drop)()) {
+  Drops().push_back(drop);
+  return true;
+}
 
 }  // namespace pc

@@ -58,5 +58,6 @@ void Close(int handle) {
 void Delete(const std::string& path) { unlink(path.c_str()); }
 
 void FailNextWrite() { State().fail_write = true; }
+void ResetSwapFile() { State() = SwapFileState{}; }
 
 }  // namespace pc::swapfile

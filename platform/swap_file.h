@@ -24,5 +24,7 @@ void Delete(const std::string& path);
 
 // For tests: the next write fails.
 void FailNextWrite();
+// Forgets an armed failure (at boot).
+void ResetSwapFile();
 
 }  // namespace pc::swapfile

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/headless.h"
@@ -20,3 +21,11 @@ class PcTest : public ::testing::Test {
   pc::Headless& screen() { return pc::HeadlessDevice(); }
   pc::Headless& device() { return pc::HeadlessDevice(); }
 };
+
+namespace pctest {
+
+// Bytes the process's allocator has handed out and not yet been given back;
+// 0 where the allocator does not tell (under a sanitizer, say).
+std::size_t BytesAllocated();
+
+}  // namespace pctest

@@ -4,6 +4,7 @@
 
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "toolkit/core/direct_output.h"
 #include "toolkit/core/errors.h"
 
@@ -96,6 +97,9 @@ void InterpretReport() {
 }
 
 }  // namespace
+
+// The zones and the saved zone lists hold heap blocks of the PC they were made on.
+[[maybe_unused]] const bool kDroppedWithThePc = pc::DropWithThePc(ResetMouse);
 
 void ResetMouse() { Mouse = MouseData{}; }
 

@@ -1,10 +1,17 @@
 #include "toolkit/forms/color_stack.h"
 
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/colors.h"
 
 ColorStackState ColorStack;
+
+namespace {
+
+[[maybe_unused]] const bool kDroppedWithThePc = pc::DropWithThePc(ResetColorStack);
+
+}  // namespace
 
 void ResetColorStack() {
   // Entries left over belong to an earlier run whose heap is gone: dropping

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/core/language_settings.h"
 #include "toolkit/forms/colors.h"
@@ -13,6 +14,10 @@
 GetTableState Gets;
 
 namespace {
+
+// The tables and their fields hold heap blocks of the PC they were made on;
+// a fresh start makes its first table itself (ResetGetLevels).
+[[maybe_unused]] const bool kDroppedWithThePc = pc::DropWithThePc([] { Gets = GetTableState{}; });
 
 GetTable* CurrentTable() {
   if (Gets.GetLevel < 1 || Gets.GetLevel > kMaxGetLevels) return nullptr;

@@ -1,6 +1,7 @@
 #include "toolkit/screen/window_stack.h"
 
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/core/mouse.h"
 #include "toolkit/forms/screen_memory.h"
@@ -9,6 +10,9 @@
 WindowStackState Windows;
 
 namespace {
+
+// The rectangles saved on a PC go with it (a standing notice's too).
+[[maybe_unused]] const bool kDroppedWithThePc = pc::DropWithThePc(ResetWindowStack);
 
 // The rectangle and its buffer size; false when no buffer could hold it (an
 // inverted rectangle or more than a 16-bit size).
