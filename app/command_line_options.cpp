@@ -521,7 +521,7 @@ int RunCommandLineOptions(const std::vector<std::string>& parameters, std::strin
       err.append("tovecfg: ").append(Quoted(*request.directory)).append(": ").append(Reason(3)).append("\n");
       return kOptionsFileFailed;
     }
-    InitConfigFiles();
+    ResetConfig();
     Config.ShowNotices = false;
     switch (request.action) {
       case Action::kShow: return Show(request, out, err);

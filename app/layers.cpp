@@ -4,7 +4,7 @@
 
 PrinterState Printer;
 
-void InitPrinter() {
+void ResetPrinter() {
   Printer = PrinterState{};
   Printer.ChannelOpen = true;
   pc::AddExitHandler([] { Printer.ChannelOpen = false; });

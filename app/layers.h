@@ -8,5 +8,5 @@ struct PrinterState {
 };
 extern PrinterState Printer;
 
-void InitPrinter();
+void ResetPrinter();
 void InitDatabase();

@@ -107,17 +107,17 @@ void InitSubsystems() {
   InitCore();
   ToolkitInit();
   InitScreenToolkit();
-  InitPrinter();
+  ResetPrinter();
   InitDatabase();
   InitMenusAndDialogs();
-  InitLauncher();
+  ResetLauncher();
 }
 
 void InitProgramState() {
   Program.FirstPass = true;
   Program.EditorConfigChanged = false;
   Program.CommandConfigChanged = false;
-  InitConfigFiles();
+  ResetConfig();
   Program.StartDirectoryPath = pc::dos::CurrentDirectory();
   Program.StartDirectory = Program.StartDirectoryPath;
   pc::dos::KeepStartDirectory();

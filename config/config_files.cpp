@@ -325,7 +325,7 @@ int ReadForChange() {
 
 }  // namespace
 
-void InitConfigFiles() { Config = ConfigFilesState{}; }
+void ResetConfig() { Config = ConfigFilesState{}; }
 
 std::optional<std::string> FindConfigFile(std::string_view name) {
   if (auto hit = MatchInDirectory("", name)) return hit;

@@ -59,7 +59,7 @@ struct ConfigFilesState {
 extern ConfigFilesState Config;
 
 // Empty settings, no path, no pending reread.
-void InitConfigFiles();
+void ResetConfig();
 
 // Looks for `name` in the current directory, then in each PATH directory in
 // order. A hit in the current directory is the bare name, elsewhere the

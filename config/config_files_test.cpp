@@ -27,8 +27,8 @@ class ConfigFilesTest : public PcTest {
   void SetUp() override {
     pc::Boot(std::make_unique<testdir::RecordingHeadless>());
     pc::dos::UnsetEnv("PATH");
-    InitDialogs();
-    InitConfigFiles();
+    ResetDialog();
+    ResetConfig();
   }
   bool Showed(const std::string& text) {
     return dynamic_cast<testdir::RecordingHeadless&>(pc::HeadlessDevice()).Showed(text);

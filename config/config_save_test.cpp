@@ -58,8 +58,8 @@ class ConfigSaveTest : public PcTest {
     timeline_ = device.get();
     pc::Boot(std::move(device));
     pc::dos::UnsetEnv("PATH");
-    InitDialogs();
-    InitConfigFiles();
+    ResetDialog();
+    ResetConfig();
   }
   std::string Cwd() const { return scratch_.root().string(); }
   fs::path At(const std::string& name) const { return scratch_.root() / name; }

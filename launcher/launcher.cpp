@@ -102,7 +102,7 @@ struct Reservation {
 
 }  // namespace
 
-void InitLauncher() {
+void ResetLauncher() {
   Launcher = LauncherState{};
   Launcher.XmsDriver = pc::xms::Present();
   pc::AddExitHandler([] {

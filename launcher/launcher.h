@@ -11,7 +11,7 @@
 
 // Settings back at their start values, nothing reserved, the XMS driver
 // looked for; joins the exit chain to release a reservation left at the end.
-void InitLauncher();
+void ResetLauncher();
 
 void SetSwapMessages(std::uint8_t on);
 

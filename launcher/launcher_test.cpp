@@ -67,7 +67,7 @@ class LauncherTest : public PcTest {
     boot.xms_kb = xms_kb;
     boot.environment = {"COMSPEC=/bin/sh", "HOME=/nowhere"};
     Boot(pc::Headless::Options{}, boot);
-    InitLauncher();
+    ResetLauncher();
     Launcher.UseXms = 1;
     SetSwapMessages(0);
     ASSERT_TRUE(pc::heap::Take(bytes));

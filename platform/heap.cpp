@@ -54,7 +54,7 @@ void SetSize(std::size_t bytes) {
   State().size = bytes;
   State().used = std::min(State().used, bytes);
 }
-void Reset(std::size_t bytes) {
+void ResetHeap(std::size_t bytes) {
   State() = HeapState{};
   State().size = bytes;
 }

@@ -16,7 +16,7 @@ constexpr std::uint8_t kPoison = 0xDB;
 // Total size of the heap; tests make it small to reach the out-of-memory paths.
 void SetSize(std::size_t bytes);
 // A fresh heap of `bytes` with nothing allocated (at boot).
-void Reset(std::size_t bytes = kDefaultSize);
+void ResetHeap(std::size_t bytes = kDefaultSize);
 
 // The largest block that can be allocated now (the heap never fragments
 // here); 0 while the program's memory block is shrunk.

@@ -62,7 +62,7 @@ void Boot(std::unique_ptr<Device> device, const BootOptions& options) {
   InstallDevice(std::move(device));
   Device& booted = CurrentDevice();
   ResetExitChain();
-  heap::Reset(options.heap_bytes ? options.heap_bytes : heap::kDefaultSize);
+  heap::ResetHeap(options.heap_bytes ? options.heap_bytes : heap::kDefaultSize);
   ems::ResetEms(options.ems_kb > 0, options.ems_kb);
   xms::ResetXms(options.xms_kb > 0, options.xms_kb);
   drives::ResetDrives();
@@ -85,7 +85,7 @@ void Boot(std::unique_ptr<Device> device, const BootOptions& options) {
 void Shutdown() {
   RunDrops();
   RemoveDevice();
-  heap::Reset();
+  heap::ResetHeap();
 }
 
 bool DropWithThePc(void (*drop)()) {

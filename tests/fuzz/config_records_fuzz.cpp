@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::RunOnFreshPc({}, [editor] {
     pc::dos::UnsetEnv("PATH");
-    InitConfigFiles();
+    ResetConfig();
     if (editor)
       ReadEditorConfig();
     else

@@ -55,9 +55,9 @@ void RunOnFreshPc(std::span<const std::uint8_t> keys, const std::function<void()
   pc::Boot(std::move(device));
   InitCore();
   ToolkitInit();
-  InitVideoState();
-  InitMenus();
-  InitDialogs();
+  ResetVideoState();
+  ResetMenu();
+  ResetDialog();
   pc::RunUntilHalt(body);
   pc::ResetExitChain();
   pc::Shutdown();

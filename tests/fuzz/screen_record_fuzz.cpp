@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name(reinterpret_cast<const char*>(entry), sqz::kNameBytes);
 
   fuzz::RunOnFreshPc({}, [&] {
-    InitScreenLibrary();
+    ResetScreenLib();
     PopLibMem({image.get(), image_size}, name);
   });
   return 0;

@@ -9,16 +9,16 @@
 #include "toolkit/core/mouse.h"
 
 void InitCore() {
-  InitErrors();
+  ResetErrors();
   Errors.HidePointerCall = HidePointer;
   Errors.ShowPointerCall = ShowPointer;
-  InitDirectOutput();
-  ResetKeyboardState();
+  ResetDirectOutput();
+  ResetKeyboard();
   ResetMouse();
   ResetLanguage();
   // The driver must never keep calling a handler of a program that has ended.
   pc::AddExitHandler([] { ZonesOff(); });
   MouseInit();
   InitCountry();
-  InitCenturyBase();
+  ResetCountry();
 }

@@ -84,9 +84,7 @@ void InitCountry() {
   }
 }
 
-void InitCenturyBase() {
-  Country.CenturyBase = static_cast<std::uint16_t>(pc::dos::GetDate().year / 100 * 100);
-}
+void ResetCountry() { Country.CenturyBase = static_cast<std::uint16_t>(pc::dos::GetDate().year / 100 * 100); }
 
 // A year text that is no number counts as year 0.
 int CenturyOf(std::string_view year) {

@@ -16,7 +16,7 @@ int CountryCode();
 // Chooses the date format and separators from the country (COUNTRY first).
 void InitCountry();
 // Sets CenturyBase from the system date.
-void InitCenturyBase();
+void ResetCountry();
 // The century to add to a two-digit year text.
 int CenturyOf(std::string_view year);
 // Its first two digits as text ("19" for 1900).

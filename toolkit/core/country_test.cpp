@@ -75,7 +75,7 @@ TEST_F(CountryTest, CenturyOfTwoDigitYears) {
 TEST_F(CountryTest, CenturyBaseIsTheYearRoundedDown) {
   EXPECT_EQ(Country.CenturyBase, 1900);  // the headless PC's date is in 1993
   pc::dos::SetDate({2024, 5, 1, 3});
-  InitCenturyBase();
+  ResetCountry();
   EXPECT_EQ(Country.CenturyBase, 2000);
 }
 

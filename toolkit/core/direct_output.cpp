@@ -9,7 +9,7 @@ constexpr int kMonochromeMode = 7;
 constexpr int kFewestRows = 25;
 }  // namespace
 
-void InitDirectOutput() {
+void ResetDirectOutput() {
   DirectOutput = DirectOutputState{};
   DirectOutput.ScreenColumns = pc::BiosColumns();
   DirectOutput.VideoBase = pc::VideoMode() == kMonochromeMode ? 0xB000 : 0xB800;

@@ -14,7 +14,7 @@ struct DirectOutputState {
 extern DirectOutputState DirectOutput;
 
 // Reads the columns and the text memory's start (the core's first start-up step).
-void InitDirectOutput();
+void ResetDirectOutput();
 // The BIOS rows-minus-one byte + 1; 25 when the byte is below 25 (old adapters).
 int ScreenRows();
 // Writes the text's characters with `attr` from (column, row), both from 1;

@@ -22,7 +22,7 @@ std::string PaddedCode(std::uint16_t code) {
 
 }  // namespace
 
-void InitErrors() { Errors = ErrorState{}; }
+void ResetErrors() { Errors = ErrorState{}; }
 
 void RaiseError(std::uint16_t code, std::string_view message) {
   Errors.ErrorCode = code;

@@ -26,7 +26,7 @@ struct ErrorState {
 extern ErrorState Errors;
 
 // A clean error state, as at start-up.
-void InitErrors();
+void ResetErrors();
 
 // Records the error and, while ReportErrors holds, reports it: then it does
 // not return.

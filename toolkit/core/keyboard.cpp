@@ -12,7 +12,7 @@ constexpr std::uint8_t kGreyKeyPrefix = 0xE0;
 bool IsExtended(pc::KeyWord key) { return key.ch == 0 || (key.ch == kGreyKeyPrefix && key.scan != 0); }
 }  // namespace
 
-void ResetKeyboardState() { Keyboard = KeyboardState{}; }
+void ResetKeyboard() { Keyboard = KeyboardState{}; }
 
 bool KeyAvailable() { return Keyboard.ExtendedKeyPending || pc::PeekKey(); }
 

@@ -24,4 +24,4 @@ bool EventAvailable();
 // every key still waiting) and fills `event`.
 void ReadEvent(InputEvent& event);
 
-void ResetKeyboardState();
+void ResetKeyboard();

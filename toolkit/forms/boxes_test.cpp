@@ -17,7 +17,7 @@ class BoxesTest : public PcTest {
   void SetUp() override {
     PcTest::SetUp();
     ResetColors();
-    ResetScreenMemory();
+    ResetScreenMem();
   }
   // Fills the screen with dots so clearing and recolouring show.
   void Dots() {

@@ -15,7 +15,7 @@ class ColorStackTest : public PcTest {
  protected:
   void SetUp() override {
     PcTest::SetUp();
-    InitErrors();
+    ResetErrors();
     ResetColorStack();
     ResetColors();
   }

@@ -14,7 +14,7 @@ class ColorsTest : public PcTest {
   void SetUp() override {
     PcTest::SetUp();
     ResetColors();
-    ResetScreenMemory();
+    ResetScreenMem();
   }
 };
 

@@ -17,7 +17,7 @@ void ToolkitInit() {
   // Leftovers of an earlier run go before anything is charged to the heap.
   ResetColorStack();
   ResetColors();
-  ResetScreenMemory();
+  ResetScreenMem();
   FormsInit = FormsInitState{};
 
   if (pc::heap::MaxAvail() < kGetTableBytes) {
@@ -25,8 +25,8 @@ void ToolkitInit() {
     return;
   }
   pc::AddExitHandler(ToolkitExit);
-  ResetGetLevels();
-  ResetReadState();
+  ResetGets();
+  ResetReads();
   Colors.ActiveAttr = 0;
   SetLanguage(Language.LanguageCode);
 

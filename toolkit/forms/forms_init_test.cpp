@@ -19,7 +19,7 @@ class FormsInitTest : public PcTest {
  protected:
   void SetUp() override {
     PcTest::SetUp();
-    InitErrors();
+    ResetErrors();
   }
 };
 
@@ -38,7 +38,7 @@ TEST_F(FormsInitTest, ColorDisplay) {
 
 TEST_F(FormsInitTest, MonochromeDisplay) {
   Boot({.color = false});
-  InitErrors();
+  ResetErrors();
   ToolkitInit();
   EXPECT_EQ(ScreenMem.VideoSegment, 0xB000);
   EXPECT_EQ(Colors.OverwriteCursor, 0x0C0D);
@@ -57,7 +57,7 @@ TEST_F(FormsInitTest, NeedsRoomForTheFirstGetTable) {
     pc::BootOptions options;
     options.heap_bytes = c.free;
     Boot({}, options);
-    InitErrors();
+    ResetErrors();
     const int code = pc::RunUntilHalt(ToolkitInit);
     if (c.fails) {
       EXPECT_EQ(code, 217);
@@ -83,7 +83,7 @@ TEST_F(FormsInitTest, AStartForgetsTheReadStateOfTheEarlierRun) {
   Reads.LastKey = 63;
   Reads.EndReadRequest = Reads.JumpRequest = true;
   Boot({});
-  InitErrors();
+  ResetErrors();
   ToolkitInit();
   EXPECT_TRUE(Reads.TerminateKeys.none());
   EXPECT_EQ(Reads.LastKey, 0);

@@ -16,7 +16,7 @@ GetTableState Gets;
 namespace {
 
 // The tables and their fields hold heap blocks of the PC they were made on;
-// a fresh start makes its first table itself (ResetGetLevels).
+// a fresh start makes its first table itself (ResetGets).
 [[maybe_unused]] const bool kDroppedWithThePc = pc::DropWithThePc([] { Gets = GetTableState{}; });
 
 GetTable* CurrentTable() {
@@ -145,7 +145,7 @@ void WriteInWindow(std::string_view text, int row, int column, std::uint8_t attr
 
 }  // namespace
 
-void ResetGetLevels() {
+void ResetGets() {
   Gets = GetTableState{};
   Gets.Tables[1] = std::make_unique<GetTable>();
 }

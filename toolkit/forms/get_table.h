@@ -44,7 +44,7 @@ extern GetTableState Gets;
 
 // Start-up: forgets every level and hot key, opens level 1 with a fresh
 // table. The caller has checked that 512 bytes are free.
-void ResetGetLevels();
+void ResetGets();
 // Program end: for each level from GetLevel down to 1, make it current and
 // release its fields.
 void ClearAllGetLevels();

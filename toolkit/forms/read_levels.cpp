@@ -8,7 +8,7 @@
 
 ReadState Reads;
 
-void ResetReadState() { Reads = ReadState{}; }
+void ResetReads() { Reads = ReadState{}; }
 
 void PushGetLevel() {
   if (Gets.GetLevel >= kMaxGetLevels) {

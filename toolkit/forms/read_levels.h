@@ -21,7 +21,7 @@ struct ReadState {
 extern ReadState Reads;
 
 // Start-up state: no terminate keys, no requests.
-void ResetReadState();
+void ResetReads();
 
 // Opens level GetLevel + 1 with an empty table; errors 220 and 217.
 void PushGetLevel();

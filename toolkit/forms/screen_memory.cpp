@@ -46,7 +46,7 @@ CellSpan InsideScreen(int offset, int count) {
 
 }  // namespace
 
-void ResetScreenMemory() { ScreenMem = ScreenMemoryState{}; }
+void ResetScreenMem() { ScreenMem = ScreenMemoryState{}; }
 
 // SnowCheck is never set on this display (an EGA-class adapter always
 // answers), so every run moves as one block.

@@ -13,7 +13,7 @@ struct ScreenMemoryState {
 };
 extern ScreenMemoryState ScreenMem;
 
-void ResetScreenMemory();
+void ResetScreenMem();
 
 // Byte offset of the cell (row, column), both from 1, in screen memory; a
 // column above 80 falls on the following rows.

@@ -23,7 +23,7 @@
 
 DialogState Dialog;
 
-void InitDialogs() {
+void ResetDialog() {
   Dialog = DialogState{};
   SaveCursorShape();
 }

@@ -40,7 +40,7 @@ struct DialogState {
 extern DialogState Dialog;
 
 // The settings as at program start; takes the cursor shape.
-void InitDialogs();
+void ResetDialog();
 
 // Returns the ending key upper-cased (an extended key: its scan code + 128;
 // a mouse click: a blank; the time-out: 0), a button's hot key or 27, or 0

@@ -18,7 +18,7 @@
 
 MenuState Menu;
 
-void InitMenus() { Menu = MenuState{}; }
+void ResetMenu() { Menu = MenuState{}; }
 
 void SetHighlightProc(MenuProc proc) { Menu.HighlightProc = std::move(proc); }
 

@@ -60,7 +60,7 @@ struct MenuState {
 extern MenuState Menu;
 
 // The settings and results as at program start.
-void InitMenus();
+void ResetMenu();
 
 void SetHighlightProc(MenuProc proc);
 void SetMenuTimeout(std::uint8_t seconds);

@@ -19,7 +19,7 @@
 
 PopupState Popup;
 
-void ResetPopupSettings() { Popup = PopupState{}; }
+void ResetPopup() { Popup = PopupState{}; }
 
 void SetPopupPlacement(std::uint8_t column, std::uint8_t row, std::uint8_t frame_style,
                        std::string_view title) {

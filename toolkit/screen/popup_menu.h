@@ -22,7 +22,7 @@ struct PopupState {
 extern PopupState Popup;
 
 // The popup settings as at program start.
-void ResetPopupSettings();
+void ResetPopup();
 
 // Column 0 is taken as 1, row 0 as 1; the title is cut to 80 characters.
 void SetPopupPlacement(std::uint8_t column, std::uint8_t row, std::uint8_t frame_style,

@@ -8,13 +8,13 @@
 #include "toolkit/screen/window_stack.h"
 
 void InitScreenToolkit() {
-  ResetWindowStack();
-  InitVideoState();
-  InitScreenLibrary();
+  ResetWindows();
+  ResetVideoState();
+  ResetScreenLib();
 }
 
 void InitMenusAndDialogs() {
-  InitMenus();
-  ResetPopupSettings();
-  InitDialogs();
+  ResetMenu();
+  ResetPopup();
+  ResetDialog();
 }

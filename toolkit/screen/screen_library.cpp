@@ -15,7 +15,7 @@
 
 ScreenLibraryState ScreenLib;
 
-void InitScreenLibrary() { ScreenLib = ScreenLibraryState{}; }
+void ResetScreenLib() { ScreenLib = ScreenLibraryState{}; }
 
 std::string PadScreenName(std::string_view name) {
   std::string key(name.substr(0, sqz::kNameBytes));

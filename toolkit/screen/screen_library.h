@@ -35,7 +35,7 @@ struct ScreenLibraryState {
 extern ScreenLibraryState ScreenLib;
 
 // Forgets the last screen and the GET-record hook.
-void InitScreenLibrary();
+void ResetScreenLib();
 
 // Draws the named screen (the first 8 characters, any case) and, when its
 // record has a menu area, runs that menu before returning. Nothing is saved

@@ -260,7 +260,7 @@ TEST_F(ScreenLibraryTest, UnknownNameReportsCode2) {
 TEST_F(ScreenLibraryTest, TheMainScreenRunsItsMenuBarWhateverTheCase) {
   for (std::string_view name : {"tCfgMain", "TCFGMAIN", "tcfgmain"}) {
     SCOPED_TRACE(name);
-    InitMenus();
+    ResetMenu();
     std::uint8_t bar_attr = 0;
     // The bar opens on About, whose first letter is in column 3.
     SetHighlightProc([&] {
@@ -468,7 +468,7 @@ TEST_F(ScreenLibraryTest, MalformedRecordsAreRefusedUndrawn) {
     Bytes image = Library(good);
     c.spoil(image);
     const ExactImage exact(image);
-    InitErrors();
+    ResetErrors();
     RecordErrors();
     FillSentinel();
     EXPECT_EQ(Show(exact.span(), "TEST"), -1);

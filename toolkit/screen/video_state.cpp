@@ -13,7 +13,7 @@ constexpr std::uint16_t kHiddenCursor = 0x2020;
 
 }  // namespace
 
-void InitVideoState() {
+void ResetVideoState() {
   VideoState = VideoStateRecord{};
   VideoState.StartMode = pc::VideoMode();
   const bool mono = VideoState.StartMode == 7;

@@ -32,7 +32,7 @@ struct VideoStateRecord {
 extern VideoStateRecord VideoState;
 
 // The start-up detection; run once before the main program (and by tests).
-void InitVideoState();
+void ResetVideoState();
 
 std::uint16_t DetectAdapter();
 // False in video mode 7 and for the monochrome adapters and displays.

@@ -14,11 +14,11 @@ class VideoStateTest : public PcTest {
  protected:
   void SetUp() override {
     PcTest::SetUp();
-    InitVideoState();
+    ResetVideoState();
   }
   void BootMonochrome() {
     Boot({.color = false});
-    InitVideoState();
+    ResetVideoState();
   }
 };
 

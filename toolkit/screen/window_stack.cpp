@@ -12,7 +12,7 @@ WindowStackState Windows;
 namespace {
 
 // The rectangles saved on a PC go with it (a standing notice's too).
-[[maybe_unused]] const bool kDroppedWithThePc = pc::DropWithThePc(ResetWindowStack);
+[[maybe_unused]] const bool kDroppedWithThePc = pc::DropWithThePc(ResetWindows);
 
 // The rectangle and its buffer size; false when no buffer could hold it (an
 // inverted rectangle or more than a 16-bit size).
@@ -42,7 +42,7 @@ int RowCells(const WindowRecord& record) { return record.right - record.left + 1
 
 }  // namespace
 
-void ResetWindowStack() {
+void ResetWindows() {
   // Records left over belong to an earlier run whose heap is gone: dropping
   // them must not give bytes back to this one. Unlinked one by one so a deep
   // stack cannot exhaust the call stack.

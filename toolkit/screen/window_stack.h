@@ -27,7 +27,7 @@ extern WindowStackState Windows;
 
 // Start-up: forgets the rectangles of an earlier run without crediting this
 // run's heap.
-void ResetWindowStack();
+void ResetWindows();
 // Error 217 "Insufficient Memory [PushWindow]" without 15 free bytes for the
 // record, "Insufficient Memory  [PushWindow/FillWindow]" without room for
 // the cells.

@@ -24,7 +24,7 @@ class WindowStackTest : public PcTest {
  protected:
   void SetUp() override {
     PcTest::SetUp();
-    InitErrors();
+    ResetErrors();
     InitScreenToolkit();
   }
   // A screen where every cell differs: characters and attributes by position.
