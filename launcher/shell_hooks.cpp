@@ -55,7 +55,7 @@ constexpr const char* kExitAlias = "alias EXIT=exit\n";
 // not lead the session, may come after it has begun to end on the end of
 // input, and then it ends leaving its jobs. So before each prompt it lists
 // them (without a fork; disowned ones are left out, as bash leaves them),
-// and the program hangs up those left when it ended so.
+// and once it has ended after a hang-up, the program hangs up those left.
 bool HookBash(pc::process::ChildRequest& request, ShellHooks& hooks) {
   if (!hooks.Write("jobs", "")) return false;
   std::string text =

@@ -12,8 +12,8 @@ struct ChildRequest {
   std::vector<std::string> arguments;    // after the program's name
   std::vector<std::string> environment;  // "NAME=value" entries
   // Where a shell keeps the process groups of its jobs, one a line (empty:
-  // nowhere). Should the terminal hang up and the shell end without having
-  // hung them up, those still in our session are hung up as it would have.
+  // nowhere). After a hang-up passed on to the shell, once it has ended,
+  // those still in our session are hung up too: it may have ended without.
   std::string jobs_file{};
 };
 
