@@ -50,16 +50,24 @@ constexpr const char* kExitAlias = "alias EXIT=exit\n";
 // bash reads /etc/bash.bashrc itself; --rcfile replaces only ~/.bashrc.
 // Prompt frameworks rebuild PS1 before every prompt, so the line comes from
 // PROMPT_COMMAND (whose first element, should it be an array).
+// bash hangs up its jobs when the hang-up signal reaches it, but at its
+// prompt it reads the dead terminal too, and the signal, ours since it does
+// not lead the session, may come after it has begun to end on the end of
+// input, and then it ends leaving its jobs. So before each prompt it lists
+// them (without a fork; disowned ones are left out, as bash leaves them),
+// and once it has ended after a hang-up, the program hangs up those left.
 bool HookBash(pc::process::ChildRequest& request, ShellHooks& hooks) {
+  if (!hooks.Write("jobs", "")) return false;
   std::string text =
       "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
       "__tovecfg_prompt_line() { printf '%s\\n' " +
-      PromptLineQuoted() +
-      "; }\n"
+      PromptLineQuoted() + "; jobs -p >| " + ShellQuote(hooks.PathOf("jobs")) +
+      " 2>/dev/null; }\n"
       "PROMPT_COMMAND=\"__tovecfg_prompt_line${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n" +
       kExitAlias;
   if (!hooks.Write("bashrc", text)) return false;
   request.arguments = {"--rcfile", hooks.PathOf("bashrc")};
+  request.jobs_file = hooks.PathOf("jobs");
   return true;
 }
 

@@ -148,14 +148,15 @@ void PassOnHangUp(pid_t pid) {
   kill(pid, SIGCONT);
 }
 
-// Until the child has ended, watching the terminal for a hang-up meanwhile.
-void WaitFor(pid_t pid, int terminal) {
+// Until the child has ended, watching the terminal for a hang-up meanwhile;
+// whether one was passed on.
+bool WaitFor(pid_t pid, int terminal) {
   ChildSignal chld;
   if (chld.fd() < 0) {
     Ended(pid, 0);
-    return;
+    return false;
   }
-  bool watching = terminal >= 0;
+  bool watching = terminal >= 0, hung_up = false;
   while (!Ended(pid, WNOHANG)) {
     // Events 0: the terminal's hang-up is reported all the same, and what
     // the child is to read stays unread.
@@ -163,10 +164,14 @@ void WaitFor(pid_t pid, int terminal) {
     if (poll(fds, 2, -1) < 0) continue;  // interrupted by one of our signals
     if (fds[1].revents != 0) {
       watching = false;  // once: a hung-up terminal stays so
-      if (fds[1].revents & (POLLHUP | POLLERR)) PassOnHangUp(pid);
+      if (fds[1].revents & (POLLHUP | POLLERR)) {
+        PassOnHangUp(pid);
+        hung_up = true;
+      }
     }
     chld.Drain();
   }
+  return hung_up;
 }
 
 // An interactive shell makes its own process group the terminal's
@@ -187,9 +192,11 @@ int RunOnTerminal(const ChildRequest& request) {
   if (Booted()) CurrentDevice().Suspend();
   pid_t pid = Start(request);
   if (pid > 0) {
-    SetChildRunning(pid);
-    WaitFor(pid, TerminalFd());
+    const char* jobs = request.jobs_file.empty() ? nullptr : request.jobs_file.c_str();
+    SetChildRunning(pid, jobs);
+    bool hung_up = WaitFor(pid, TerminalFd());
     SetChildRunning(0);
+    if (jobs && hung_up) HangUpListedJobs(jobs);
     TakeForeground();
   }
   if (Booted()) CurrentDevice().Resume();

@@ -11,6 +11,10 @@ struct ChildRequest {
   std::string program;                   // a path; no PATH search
   std::vector<std::string> arguments;    // after the program's name
   std::vector<std::string> environment;  // "NAME=value" entries
+  // Where a shell keeps the process groups of its jobs, one a line (empty:
+  // nowhere). After a hang-up passed on to the shell, once it has ended,
+  // those still in our session are hung up too: it may have ended without.
+  std::string jobs_file{};
 };
 
 // Hands the terminal to the program (the device is suspended), waits until

@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -34,6 +35,7 @@ struct SignalState {
   std::atomic<bool> lent{false};
   std::atomic<bool> woken{false};
   std::atomic<int> child{0};
+  std::atomic<const char*> child_jobs{nullptr};
   bool own_stack = false;
 };
 
@@ -77,7 +79,13 @@ void EndChild() {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
+  if (const char* jobs = State().child_jobs.exchange(nullptr)) HangUpListedJobs(jobs);
   RemoveHeldTempPaths();
+}
+
+// A process group we may hang up: its leader in our session, not us.
+bool OneOfOurJobs(pid_t pgrp) {
+  return pgrp > 1 && pgrp != getpgrp() && getpgid(pgrp) == pgrp && getsid(pgrp) == getsid(0);
 }
 
 void OnEnding(int sig) {
@@ -175,7 +183,36 @@ bool WakeSignalArrived() { return State().woken.exchange(false); }
 
 void SetTerminalLent(bool lent) { State().lent.store(lent); }
 
-void SetChildRunning(int pid) { State().child.store(pid); }
+void SetChildRunning(int pid, const char* jobs_file) {
+  State().child_jobs.store(pid > 0 ? jobs_file : nullptr);
+  State().child.store(pid);
+}
+
+void HangUpListedJobs(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::array<char, 4096> text{};
+  ssize_t length = read(fd, text.data(), text.size());
+  close(fd);
+  pid_t pgrp = 0;
+  bool number = false, bad = false;
+  for (ssize_t i = 0; i < length; ++i) {
+    char c = text[static_cast<std::size_t>(i)];
+    if (c == '\n') {
+      if (number && !bad && OneOfOurJobs(pgrp)) {
+        killpg(pgrp, SIGHUP);
+        killpg(pgrp, SIGCONT);
+      }
+      pgrp = 0;
+      number = bad = false;
+    } else if (c >= '0' && c <= '9' && pgrp < 10000000) {
+      pgrp = pgrp * 10 + (c - '0');
+      number = true;
+    } else {
+      bad = true;
+    }
+  }
+}
 
 void RemoveTerminalSignals() {
   SignalState& s = State();

@@ -25,10 +25,18 @@ bool WakeSignalArrived();
 // then only return.
 void SetTerminalLent(bool lent);
 
-// The child program running on the lent terminal (0: none). SIGTERM and
-// SIGHUP then hang it up and wait for it, and the held temporary paths are
+// The child program running on the lent terminal (0: none), and the file it
+// lists its jobs in (see HangUpListedJobs; null: none). SIGTERM and SIGHUP
+// then hang it up and wait for it, and the held temporary paths are
 // removed, before the signal takes its course.
-void SetChildRunning(int pid);
+void SetChildRunning(int pid, const char* jobs_file = nullptr);
+
+// SIGHUP and SIGCONT, as a hang-up brings, to each process group listed in
+// the file (one number a line) whose leader is still in our session and not
+// in our group: a shell's jobs, for when it ended without hanging them up
+// (how it ended does not tell: bash ends by the signal without doing so
+// when the signal finds it on its way out). Safe in a signal handler.
+void HangUpListedJobs(const char* path);
 
 // Puts the previous handlers back, each only where ours is still installed.
 void RemoveTerminalSignals();

@@ -1,10 +1,17 @@
 // The signals while the terminal device has the terminal: an ending signal
 // or a crash gives it back first; the keyboard's signals are left to a
 // child that has it.
+#include "platform/signals.h"
+
+#include <sched.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <string>
 
 #include "platform/terminal_test_support.h"
 
@@ -48,6 +55,50 @@ TEST_F(TerminalTest, StackOverflowRestoresTheTerminal) {
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
   ExpectTerminalGivenBack();
+}
+
+// A child waiting for a signal as a group of its own, or in a session of
+// its own.
+pid_t Waiting(bool own_session) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGHUP, SIG_DFL);
+    if (own_session)
+      setsid();
+    else
+      setpgid(0, 0);
+    for (;;) pause();
+  }
+  if (!own_session) setpgid(pid, pid);
+  return pid;
+}
+
+// The signal that ended the child, killing it outright if it still runs.
+int EndedBy(pid_t pid) {
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// Only the well-formed lines naming a group led in our session, not ours,
+// are hung up.
+TEST(HangUpListedJobs, HangsUpOnlyOurSessionsOtherGroups) {
+  pid_t job = Waiting(false), garbled = Waiting(false), stranger = Waiting(true);
+  while (getsid(stranger) == getsid(0)) sched_yield();
+  std::string path = testing::TempDir() + "jobs-" + std::to_string(getpid());
+  std::ofstream(path) << "x\n"
+                      << getpgrp() << "\n"
+                      << stranger << "\n"
+                      << garbled << "x\n"
+                      << "99999999999" << garbled << "\n"
+                      << "1\n\n"
+                      << job << "\n";
+  pc::HangUpListedJobs(path.c_str());
+  std::remove(path.c_str());
+  EXPECT_EQ(EndedBy(job), SIGHUP);
+  EXPECT_EQ(EndedBy(garbled), SIGKILL);
+  EXPECT_EQ(EndedBy(stranger), SIGKILL);
 }
 
 }  // namespace

@@ -29,26 +29,29 @@ alive() {
   state=$(ps -o stat= -p "$1" 2>/dev/null)
   [[ -n $state && $state != Z* ]]
 }
-# A line that starts a background job, notes its pid in $work/job, and
-# keeps the shell waiting for a command in the foreground.
+# A line that starts a background job and notes its pid in $work/job; then
+# the shell waits for a command in the foreground ("busy"), sits at its
+# prompt ("prompt"), or sits there having disowned the job ("disowned").
 job_line() {
   # shellcheck disable=SC2016  # for the shell to expand
-  local last='$!'
+  local last='$!' tail='; sleep 1001'
   # shellcheck disable=SC2016
   [[ ${1##*/} == fish ]] && last='$last_pid'
-  echo "sleep 1000 & echo $last > '$work/job'; sleep 1001"
+  [[ ${2:-busy} == prompt ]] && tail=
+  [[ ${2:-busy} == disowned ]] && tail='; disown'
+  echo "sleep 1000 & echo $last > '$work/job'$tail"
 }
 # Whether the job of job_line survives the terminal closing when the shell
 # runs plainly, leading the terminal's session: "survives" or "hung up".
 plainly() {
-  local shell=$1 job
+  local shell=$1 where=${2:-busy} job
   rm -f "$work/job"
   tm kill-server 2>/dev/null
   runs=$((runs + 1))
   socket="tovecfg-dosfault-$$-$runs"
   tm new-session -d -s e2e -x 80 -y 25 -c "$work" "exec env -i HOME=$work/home PATH=/usr/bin:/bin TERM=tmux-256color $shell -i"
   sleep 1
-  line "$(job_line "$shell")"
+  line "$(job_line "$shell" "$where")"
   for _ in $(seq 50); do
     [[ -s $work/job ]] && break
     sleep 0.1
@@ -125,17 +128,18 @@ nothing_left() {
   fi
 }
 
-# The terminal closes while the shell waits for a command, a job in the
-# background.
+# The terminal closes while the shell is busy or at its prompt, a job in
+# the background; the outcome the same shell has when run plainly is
+# wanted, or is given as $3.
 hang_up_case() {
-  local shell=$1 want what job ended_up
-  want=$(plainly "$shell")
-  what="$shell, terminal closed under a busy shell"
+  local shell=$1 where=${2:-busy} want=${3-} what job ended_up
+  [[ -n $want ]] || want=$(plainly "$shell" "$where")
+  what="$shell, terminal closed under a shell $where"
   if ! start_shell "$shell"; then
     fail "$what: no shell with its swap file and hooks"
     return
   fi
-  line "$(job_line "$shell")"
+  line "$(job_line "$shell" "$where")"
   for _ in $(seq 50); do
     [[ -s $work/job ]] && break
     sleep 0.1
@@ -209,5 +213,17 @@ done
 for shell in zsh fish; do
   if path=$(command -v "$shell"); then hang_up_case "$path"; else echo "skip $shell: not installed"; fi
 done
+
+# At its prompt bash reads the dead terminal and could end on that before
+# the hang-up reached it, keeping its jobs: a race, so several rounds. A
+# disowned job is the shell's no more: it survives.
+for shell in /bin/bash /bin/sh zsh fish; do
+  path=$(command -v "$shell") || { echo "skip $shell: not installed"; continue; }
+  want=$(plainly "$path" prompt)
+  rounds=3
+  [[ $shell == /bin/bash ]] && rounds=10
+  for _ in $(seq "$rounds"); do hang_up_case "$path" prompt "$want"; done
+done
+hang_up_case /bin/bash disowned
 
 finish
