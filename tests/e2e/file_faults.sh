@@ -60,9 +60,6 @@ run_in() { # run_in DIRECTORY [CHOICE]
   fi
 }
 # The error report in both its stages, each ended by a key; then the end.
-# (The first stage is written at the cursor, and may wrap at the screen's
-# edge.)
-first_stage() { screen | tr -d '\n' | grep -qF "press key..."; }
 expect_error_path() {
   local tag=$1 number
   if ! wait_until first_stage; then
