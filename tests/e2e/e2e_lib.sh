@@ -17,6 +17,7 @@
 e2e_init() {
   E2E_NAME="tovecfg-$1-$$"
   E2E_SOCKET=$E2E_NAME
+  E2E_SERVERS=0
   E2E_LANES=()
   work=$(mktemp -d)
   root=$work
@@ -203,7 +204,7 @@ fingerprint() { # fingerprint DIRECTORY
 # new session on the same socket can catch the old server on its way out).
 fresh_server() {
   tm kill-server 2>/dev/null
-  E2E_SERVERS=$((${E2E_SERVERS:-0} + 1))
+  E2E_SERVERS=$((E2E_SERVERS + 1))
   E2E_SOCKET="$E2E_NAME-$E2E_SERVERS"
 }
 
