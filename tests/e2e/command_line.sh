@@ -96,7 +96,6 @@ mkdir -p "$work/short"
 head -c 100 /dev/zero >"$work/short/TOVE.CFG"
 start_program "$binary" xterm-256color C.UTF-8 120 25 "$work/short"
 wait_for "Important Message" && send_bytes $'\r'
-first_stage() { screen | tr -d '\n' | grep -qF "press key..."; }
 wait_until first_stage && send_bytes x
 wait_for "An ERROR has occured!" && send_bytes x
 check "a short TOVE.CFG: the program ends" wait_until ended

@@ -6,14 +6,12 @@
 #
 #   tests/e2e/concurrent_set.sh BINARY [ROUNDS]
 set -u
+here=$(dirname "$0")
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY [ROUNDS]}")
 rounds=${2:-100}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-# The value of one setting as --show prints it.
-shown() { env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$binary" --dir "$1" --show "$2"; }
+e2e_init concurrent
 
 # Starts both runs blocked on a FIFO and lets them go together, each with a
 # line of its own. The script holds the FIFO open for reading and writing
@@ -50,10 +48,10 @@ race() {
 round() {
   local dir=$1 round=$2 lost=""
   race "$dir" "$round" || lost+=" exit-status"
-  [[ $(shown "$dir" MaxLines) == $((round + 1)) ]] || lost+=" MaxLines"
-  [[ $(shown "$dir" Program1) == "P$round"* ]] || lost+=" Program1"
-  [[ $(shown "$dir" WordWrap) == Yes ]] || lost+=" WordWrap"
-  [[ $(shown "$dir" Program2) == "Q$round"* ]] || lost+=" Program2"
+  [[ $(setting "$dir" MaxLines) == $((round + 1)) ]] || lost+=" MaxLines"
+  [[ $(setting "$dir" Program1) == "P$round"* ]] || lost+=" Program1"
+  [[ $(setting "$dir" WordWrap) == Yes ]] || lost+=" WordWrap"
+  [[ $(setting "$dir" Program2) == "Q$round"* ]] || lost+=" Program2"
   [[ $(stat -c %s "$dir/TOVE.CFG" 2> /dev/null) == 215 ]] || lost+=" TOVE.CFG-torn"
   [[ $(stat -c %s "$dir/ZUB.CFG" 2> /dev/null) == 386 ]] || lost+=" ZUB.CFG-torn"
   [[ -z $(find "$dir" -name '.tovecfg-*') ]] || lost+=" temporary-file-left"
@@ -74,11 +72,9 @@ for files in present absent; do
     rm -rf "$dir"
   done
   if ((bad == 0)); then
-    echo "ok   $rounds rounds over files $files: no change lost, no file torn"
+    pass "$rounds rounds over files $files: no change lost, no file torn"
   else
-    echo "FAIL $bad of $rounds rounds over files $files lost a change or tore a file"
-    failures=$((failures + 1))
+    fail "$bad of $rounds rounds over files $files lost a change or tore a file"
   fi
 done
-echo "$failures failure(s)"
-exit $((failures > 0))
+e2e_finish

@@ -14,21 +14,14 @@
 # Needs tmux; uses a private tmux server and an 80x25 window.
 set -u
 
+here=$(dirname "$0")
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY}")
-runs=0
-socket="tovecfg-dosfault-$$-$runs"
-source "$(dirname "$0")/tmux_session.sh"
+e2e_init dosfault
 swap_file="$work/\$TCFGSWP.\$\$\$"
-prompt_line='[TOVECFG] Type "EXIT" to Return!'
+prompt_line=$E2E_PROMPT_LINE
 
-line() { tm send-keys -t e2e -l "$1"; tm send-keys -t e2e Enter; sleep 0.3; }
-running() { kill -0 "$1" 2>/dev/null; }
-# Running, not a zombie left for an init that does not reap.
-alive() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null)
-  [[ -n $state && $state != Z* ]]
-}
 # A line that starts a background job and notes its pid in $work/job; then
 # the shell waits for a command in the foreground ("busy"), sits at its
 # prompt ("prompt"), or sits there having disowned the job ("disowned").
@@ -41,73 +34,63 @@ job_line() {
   [[ ${2:-busy} == disowned ]] && tail='; disown'
   echo "sleep 1000 & echo $last > '$work/job'$tail"
 }
+# The job of job_line, once it has noted its pid.
+job_noted() { [[ -s $work/job ]]; }
+# What became of a job once its terminal closed: "hung up" when it has
+# ended within a second, else "survives".
+fate() {
+  if wait_up_to 1 pid_gone "$1"; then echo "hung up"; else echo survives; fi
+}
+screen_shown() { [[ -n $(screen | tr -d ' \n') ]]; }
 # Whether the job of job_line survives the terminal closing when the shell
 # runs plainly, leading the terminal's session: "survives" or "hung up".
+# (Run in a subshell, on a fresh server of the caller's.)
 plainly() {
   local shell=$1 where=${2:-busy} job
   rm -f "$work/job"
-  tm kill-server 2>/dev/null
-  runs=$((runs + 1))
-  socket="tovecfg-dosfault-$$-$runs"
-  tm new-session -d -s e2e -x 80 -y 25 -c "$work" "exec env -i HOME=$work/home PATH=/usr/bin:/bin TERM=tmux-256color $shell -i"
-  sleep 1
+  start_pane 80 25 "exec env -i HOME=$work/home PATH=/usr/bin:/bin TERM=tmux-256color $shell -i"
+  # (Its prompt is up: the shell reads what is typed.)
+  wait_until screen_shown
   line "$(job_line "$shell" "$where")"
-  for _ in $(seq 50); do
-    [[ -s $work/job ]] && break
-    sleep 0.1
-  done
+  wait_until job_noted
   job=$(cat "$work/job" 2>/dev/null)
   tm kill-server
-  sleep 1
   if [[ -z $job ]]; then
     echo "no job"
-  elif alive "$job"; then
-    kill "$job"
-    echo survives
   else
-    echo "hung up"
+    fate "$job"
+    alive "$job" && kill "$job"
   fi
 }
-# Waits up to five seconds for the process to end.
-ended() {
-  for _ in $(seq 50); do
-    running "$1" || return 0
-    sleep 0.1
-  done
-  return 1
-}
 
-# Starts the program with SHELL=$1 (and the further words before it, if
-# any), goes to the shell and notes the program's pid in $program and the
+# Starts the program with SHELL=$1 (run by the command words in $2, if
+# given), goes to the shell and notes the program's pid in $program and the
 # shell's in $shell.
 start_shell() {
   local shell=$1
-  shift
   rm -rf "$work/TOVE.CFG" "$work/ZUB.CFG" "$work/tmp" "$work/ppid" "$work/pid" "$work/job"
   mkdir -p "$work/home" "$work/tmp"
-  tm kill-server 2>/dev/null
-  runs=$((runs + 1))
-  socket="tovecfg-dosfault-$$-$runs"
-  start_program "HOME=$work/home" "SHELL=$shell" TOVECFG_EMS=0 TOVECFG_XMS=0 "TMPDIR=$work/tmp" "$@"
+  fresh_server
+  E2E_ENV="HOME=$work/home SHELL=$shell TOVECFG_EMS=0 TOVECFG_XMS=0 TMPDIR=$work/tmp" E2E_TOOL="${2:-}" \
+    start_program "$binary" tmux-256color C.UTF-8 80 25 "$work"
   wait_for "Important Message" || return 1
   key Enter
   wait_for "Display program information and Copyright" || return 1
-  sleep 0.5
+  # (Keys typed while the files are still read go to their notices.)
+  wait_until at_bar || return 1
   key d
-  wait_for "$prompt_line" || return 1
+  wait_until shell_runs && wait_for "$prompt_line" || return 1
   if [[ ${shell##*/} == fish ]]; then
     line "echo \$fish_pid > '$work/pid'; ps -o ppid= -p \$fish_pid | tr -d ' ' > '$work/ppid'"
   else
     line "echo \$PPID > '$work/ppid'; echo \$\$ > '$work/pid'"
   fi
-  for _ in $(seq 50); do
-    [[ -s $work/ppid && -s $work/pid ]] && break
-    sleep 0.1
-  done
+  wait_until pids_noted
   program=$(cat "$work/ppid" 2>/dev/null) shell=$(cat "$work/pid" 2>/dev/null)
   [[ -n $program && -n $shell && -e $swap_file ]] && hook_directory
 }
 
+pids_noted() { [[ -s $work/ppid && -s $work/pid ]]; }
 # Whether the program's hook directory is there (the shell may keep its own
 # files in TMPDIR too: fish does).
 hook_directory() { compgen -G "$work/tmp/tovecfg-shell-*" > /dev/null; }
@@ -115,7 +98,7 @@ hook_directory() { compgen -G "$work/tmp/tovecfg-shell-*" > /dev/null; }
 # Neither process, nor the swap file, nor the hook directory is left.
 nothing_left() {
   local what=$1
-  if ended "$program" && ended "$shell"; then
+  if wait_until pid_gone "$program" && wait_until pid_gone "$shell"; then
     pass "$what: the shell and the program have ended"
   else
     fail "$what: still running: $(ps -o pid=,stat=,args= -p "$program,$shell" | tr '\n' ';')"
@@ -133,6 +116,7 @@ nothing_left() {
 # wanted, or is given as $3.
 hang_up_case() {
   local shell=$1 where=${2:-busy} want=${3-} what job ended_up
+  fresh_server
   [[ -n $want ]] || want=$(plainly "$shell" "$where")
   what="$shell, terminal closed under a shell $where"
   if ! start_shell "$shell"; then
@@ -140,10 +124,7 @@ hang_up_case() {
     return
   fi
   line "$(job_line "$shell" "$where")"
-  for _ in $(seq 50); do
-    [[ -s $work/job ]] && break
-    sleep 0.1
-  done
+  wait_until job_noted
   job=$(cat "$work/job" 2>/dev/null)
   tm kill-server
   nothing_left "$what"
@@ -151,7 +132,7 @@ hang_up_case() {
     fail "$what: no job"
     return
   fi
-  if alive "$job"; then ended_up=survives; else ended_up="hung up"; fi
+  ended_up=$(fate "$job")
   if [[ $ended_up == "$want" ]]; then
     pass "$what: its job $want, as plainly"
   else
@@ -160,21 +141,52 @@ hang_up_case() {
   if alive "$job"; then kill "$job"; fi
 }
 
-mkdir -p "$work/home"
-# No first-run questions from zsh, no completions generated by fish.
-touch "$work/home/.zshrc"
-mkdir -p "$work/home/.local/share/fish/generated_completions"
+# Each shell in a lane of its own, side by side: its home, its swap file,
+# its servers.
+shell_lane() { # shell_lane NAME
+  enter_lane "$1"
+  swap_file="$work/\$TCFGSWP.\$\$\$"
+  mkdir -p "$work/home"
+  # No first-run questions from zsh, no completions generated by fish.
+  touch "$work/home/.zshrc"
+  mkdir -p "$work/home/.local/share/fish/generated_completions"
+  local shell
+  shell=$(command -v "$1") || {
+    echo "skip $1: not installed"
+    return
+  }
+  if [[ $1 == bash || $1 == sh ]]; then
+    shell=/bin/$1
+    signal_cases "$shell"
+  else
+    hang_up_case "$shell"
+  fi
+  # At its prompt bash reads the dead terminal and could end on that before
+  # the hang-up reached it, keeping its jobs: a race, so several rounds. A
+  # disowned job is the shell's no more: it survives.
+  local want rounds=3
+  want=$(plainly "$shell" prompt)
+  [[ $1 == bash ]] && rounds=10
+  for _ in $(seq "$rounds"); do hang_up_case "$shell" prompt "$want"; done
+  if [[ $1 == bash ]]; then hang_up_case "$shell" disowned; fi
+}
 
-for shell in /bin/bash /bin/sh; do
+# SIGINT, SIGTERM, SIGHUP, the busy shell's hang-up and the terminal closing
+# (also with hang-ups ignored) under a shell that is run as sh or bash.
+signal_cases() { # signal_cases SHELL
+  local shell=$1
   # SIGINT is the shell's business: the program ignores its own, and a
   # Ctrl-C at the prompt stays in the shell.
   if start_shell "$shell"; then
     kill -INT "$program"
-    tm send-keys -t e2e C-c
-    sleep 0.5
+    prompts=$(prompt_lines)
+    key C-c
+    # (What is typed before the shell has prompted again may go with the
+    # line it cancels.)
+    wait_until more_prompts_than "$prompts"
     line "echo still \$((40 + 2))"
     expect "$shell, SIGINT: the shell carries on" "still 42"
-    if running "$program"; then pass "$shell, SIGINT: the program carries on"; else fail "$shell, SIGINT: the program ended"; fi
+    if alive "$program"; then pass "$shell, SIGINT: the program carries on"; else fail "$shell, SIGINT: the program ended"; fi
     line EXIT
     expect "$shell, SIGINT: back on the main screen" "Shell to the DOS command prompt"
     if [[ ! -e $swap_file ]]; then pass "$shell, SIGINT: swap file gone after EXIT"; else fail "$shell, SIGINT: swap file left"; fi
@@ -185,7 +197,7 @@ for shell in /bin/bash /bin/sh; do
   for signal in TERM HUP; do
     if start_shell "$shell"; then
       kill -"$signal" "$program"
-      expect "$shell, SIG$signal: the program ends" "PROGRAM ENDED"
+      check "$shell, SIG$signal: the program ends" wait_until ended
       nothing_left "$shell, SIG$signal"
     else
       fail "$shell, SIG$signal: no shell with its swap file and hooks"
@@ -208,22 +220,7 @@ for shell in /bin/bash /bin/sh; do
       fail "$what: no shell with its swap file and hooks"
     fi
   done
-done
+}
 
-for shell in zsh fish; do
-  if path=$(command -v "$shell"); then hang_up_case "$path"; else echo "skip $shell: not installed"; fi
-done
-
-# At its prompt bash reads the dead terminal and could end on that before
-# the hang-up reached it, keeping its jobs: a race, so several rounds. A
-# disowned job is the shell's no more: it survives.
-for shell in /bin/bash /bin/sh zsh fish; do
-  path=$(command -v "$shell") || { echo "skip $shell: not installed"; continue; }
-  want=$(plainly "$path" prompt)
-  rounds=3
-  [[ $shell == /bin/bash ]] && rounds=10
-  for _ in $(seq "$rounds"); do hang_up_case "$path" prompt "$want"; done
-done
-hang_up_case /bin/bash disowned
-
-finish
+run_lanes shell_lane bash sh zsh fish
+e2e_finish

@@ -17,17 +17,22 @@
 e2e_init() {
   E2E_NAME="tovecfg-$1-$$"
   E2E_SOCKET=$E2E_NAME
-  E2E_LANES=()
+  E2E_BASE=$E2E_NAME
+  E2E_SERVERS=0
   work=$(mktemp -d)
   root=$work
   E2E_FAILURES=0
   trap e2e_cleanup EXIT
 }
 
+# Every server of the run goes: the script's, each lane's and each fresh one,
+# all named after the run.
 e2e_cleanup() {
   tm kill-server 2>/dev/null
-  local lane
-  for lane in "${E2E_LANES[@]}"; do tmux -L "$E2E_NAME-$lane" kill-server 2>/dev/null; done
+  local server
+  for server in "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_NAME"*; do
+    [[ -S $server ]] && tmux -L "${server##*/}" kill-server 2>/dev/null
+  done
   work=$root
   [[ -n ${work:-} ]] && chmod -R u+rwx "$work" 2>/dev/null
   rm -rf "$work"
@@ -121,8 +126,12 @@ row() { screen | sed -n "${1}p"; }
 
 # Polls a command for up to twenty seconds (start-up shows notices of a
 # second for each file; parallel tests slow everything down).
-wait_until() {
-  for _ in $(seq 400); do
+wait_until() { wait_up_to 20 "$@"; }
+# Polls a command for up to SECONDS, where the bound is what is checked.
+wait_up_to() { # wait_up_to SECONDS COMMAND...
+  local rounds=$(($1 * 20))
+  shift
+  for _ in $(seq "$rounds"); do
     "$@" && return 0
     sleep 0.05
   done
@@ -140,6 +149,39 @@ expect_row() { # expect_row WHAT ROW TEXT
   if wait_until row_is "$2" "$3"; then pass "$1"; else fail "$1: row $2 is '$(row "$2")', want '$3'"; fi
 }
 ended() { [[ -s $work/ended ]]; }
+# The first stage of the run-time error report, written at the cursor (it
+# may wrap at the screen's edge).
+first_stage() { screen | tr -d '\n' | grep -qF "press key..."; }
+
+# A process by its pid: running (a zombie left for an init that does not
+# reap has ended), gone, stopped.
+alive() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null)
+  [[ -n $state && $state != Z* ]]
+}
+pid_gone() { ! alive "$1"; }
+# The program has a child: the Dos shell runs. (Keys typed while the
+# program hands the terminal over are thrown away with its input.)
+shell_runs() { [[ -n $(pgrep -P "$(program_pid)") ]]; }
+stopped() { [[ $(ps -o stat= -p "$1" 2>/dev/null) == T* ]]; }
+
+# The Dos shell's prompt line, above every prompt, and how many of them
+# the screen shows.
+E2E_PROMPT_LINE='[TOVECFG] Type "EXIT" to Return!'
+prompt_lines() { screen | grep -cxF -- "$E2E_PROMPT_LINE"; }
+more_prompts_than() { (($(prompt_lines) > $1)); }
+
+# A setting of the files in DIRECTORY as --show prints it, and the check
+# that it holds VALUE ($binary is the program).
+setting() { # setting DIRECTORY NAME
+  env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$binary" --dir "$1" --show "$2"
+}
+expect_setting() { # expect_setting WHAT DIRECTORY NAME VALUE
+  local got
+  got=$(setting "$2" "$3")
+  if [[ $got == "$4" ]]; then pass "$1"; else fail "$1: $3 is '$got', want '$4'"; fi
+}
 
 # The main menu with nothing over the screen: the bar, and the rows under
 # the popups, the dialogs and the file list all shaded.
@@ -162,18 +204,27 @@ fingerprint() { # fingerprint DIRECTORY
   done
 }
 
-# Lanes run side by side, each with its own tmux server and scratch
-# directory $root/LANE; every lane's server goes with the scratch directory,
-# however the run ends. A lane's function starts with enter_lane.
+# A tmux server of its own for what comes next, the current one killed (a
+# new session on the same socket can catch the old server on its way out).
+fresh_server() {
+  tm kill-server 2>/dev/null
+  E2E_SERVERS=$((E2E_SERVERS + 1))
+  E2E_SOCKET="$E2E_BASE-$E2E_SERVERS"
+}
+
+# Lanes, each with its own tmux server and scratch directory $root/LANE;
+# every lane's server goes with the scratch directory, however the run
+# ends. A script may switch between lanes with enter_lane, or run them side
+# by side with run_lanes, whose function starts with enter_lane.
 enter_lane() { # enter_lane LANE
   E2E_SOCKET="$E2E_NAME-$1"
+  E2E_BASE=$E2E_SOCKET
   work=$root/$1
   mkdir -p "$work"
 }
 run_lanes() { # run_lanes FUNCTION LANE...: FUNCTION LANE for each, in the background
   local function=$1 lane
   shift
-  E2E_LANES+=("$@")
   for lane in "$@"; do "$function" "$lane" > "$root/$lane.log" 2>&1 & done
   wait
   for lane in "$@"; do

@@ -25,13 +25,13 @@ here=$(dirname "$0")
 source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY}")
 e2e_init files
-root=$(id -u)
+uid=$(id -u)
 as_nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
 # Where nobody can reach the program and the directories it is run in; empty
 # (and the cases skipped with the reason) when that cannot be arranged.
 public=
 public_binary=
-if [[ $root == 0 ]]; then
+if [[ $uid == 0 ]]; then
   public=$(mktemp -d /tmp/tovecfg-e2e-public.XXXXXX) && chmod 755 "$public" &&
     cp "$binary" "$public/tovecfg" && chmod 755 "$public/tovecfg" &&
     $as_nobody test -x "$public/tovecfg" && public_binary=$public/tovecfg
@@ -60,9 +60,6 @@ run_in() { # run_in DIRECTORY [CHOICE]
   fi
 }
 # The error report in both its stages, each ended by a key; then the end.
-# (The first stage is written at the cursor, and may wrap at the screen's
-# edge.)
-first_stage() { screen | tr -d '\n' | grep -qF "press key..."; }
 expect_error_path() {
   local tag=$1 number
   if ! wait_until first_stage; then
@@ -98,7 +95,7 @@ fresh_pair() { # fresh_pair DIRECTORY
 }
 
 # --- A full file system at Save ------------------------------------------------
-if [[ $root == 0 && -n ${TOVE_E2E_OWN_MOUNTS:-} ]]; then
+if [[ $uid == 0 && -n ${TOVE_E2E_OWN_MOUNTS:-} ]]; then
   mkdir -p "$work/full"
   if mount -t tmpfs -o size=8k tmpfs "$work/full"; then
     cp "$work/pair/TOVE.CFG" "$work/pair/ZUB.CFG" "$work/full/"
@@ -117,7 +114,7 @@ fault_case "file size limit, Force Save" "$work/limit" f
 # Runs fault_case as nobody when root (through the public copy), as the user
 # otherwise; skips it with the reason when nobody cannot reach a copy.
 permission_case() { # permission_case TAG DIRECTORY
-  if [[ $root != 0 ]]; then
+  if [[ $uid != 0 ]]; then
     fault_case "$@"
   elif [[ -z $public_binary ]]; then
     echo "skip $1: nobody cannot run a copy of the program from a directory under /tmp"
@@ -151,7 +148,7 @@ mkfifo "$dir/TOVE.CFG"
 fault_case "a FIFO as TOVE.CFG" "$dir"
 
 dir=$(odd device)
-if [[ $root == 0 ]]; then
+if [[ $uid == 0 ]]; then
   mknod "$dir/TOVE.CFG" c 1 3  # a null device of our own, safe to lose
   fault_case "a device as TOVE.CFG" "$dir"
 else

@@ -39,7 +39,6 @@ items=(
   "List|l|58|Display the config filenames currently being edited|Files Being Edited|wait"
   "Quit|q|65|Exit program, Save or No Save option - ESC aborts Exit|Force Save|esc"
 )
-shell_runs() { [[ -n $(pgrep -P "$(program_pid)") ]]; }
 # Right arrow (the terminal's own sequence) until the help line names the item.
 # (A second before each press for the help line to settle; two rounds of
 # the bar at most.)

@@ -16,18 +16,13 @@ binary=$(realpath "${1:?usage: $0 BINARY}")
 e2e_init paste
 
 bar_help() { row_is 25 " $1"; }
-running() { ! ended && off_screen "PROGRAM ENDED"; }
+program_runs() { ! ended && ! program_gone; }
 # A paste through tmux: bracketed (-p) when the program asked for it.
 paste_text() { # paste_text TEXT [-p]
   tm set-buffer -b e2e -- "$1"
   tm paste-buffer -b e2e -t e2e ${2:+"$2"}
 }
-setting() { "$binary" --dir "$work/files" --show "$1"; }
-check_setting() { # check_setting NAME VALUE
-  local got
-  got=$(setting "$1")
-  if [[ $got == "$2" ]]; then pass "$1 saved as '$2'"; else fail "$1 is '$got', want '$2'"; fi
-}
+saved_as() { expect_setting "$1 saved as '$2'" "$work/files" "$1" "$2"; }
 line_and_qn=$'NEWITEM\nqn'
 
 start_program "$binary" xterm-256color C.UTF-8 80 25
@@ -44,7 +39,7 @@ expect_row "on the last field" 25 " The Menu Item to display on the Tools menu, 
 paste_text "$line_and_qn" -p
 expect_glyphs "the last field holds the paste's text" 20 23 "NEWITEMqn      "
 check "the form is still open" on_screen "External Programs"
-check "the program runs on" running
+check "the program runs on" program_runs
 send_bytes $'\x17' # Ctrl-W accepts the form
 expect "back on the bar" " Set any External programs allowed for TOVE and ZUB"
 
@@ -57,7 +52,7 @@ paste_text "$line_and_qn" -p
 paste_text $'300\n' -p
 expect_glyphs "the digits in place of the old number (clear on key)" 13 45 "300  "
 check "the maximum-lines form is still open" on_screen "Enter then number of lines you"
-check "the program runs on" running
+check "the program runs on" program_runs
 send_bytes $'\r'
 expect "Enter takes what was pasted" " Set Max lines allowed, and other Editor options"
 
@@ -69,7 +64,7 @@ paste_text "$line_and_qn" -p
 paste_text ' yes ' -p
 expect_glyphs "word wrap switched on by its word" 8 36 "Yes"
 check "the options form is still open" on_screen "Editor Startup Options"
-check "the program runs on" running
+check "the program runs on" program_runs
 for _ in $(seq 6); do send_bytes $'\r'; done
 expect "the options accepted" " Set Max lines allowed, and other Editor options"
 
@@ -103,9 +98,9 @@ send_bytes q
 expect "the quit menu, Save checked" "│ Save  √    │"
 send_bytes $'\r'
 if wait_until ended; then pass "Save ends the program"; else fail "Save ends the program"; fi
-check_setting MenuItem3 NEWITEMqn
-check_setting MaxLines 300
-check_setting WordWrap Yes
-check_setting SpellChecker XYZ
+saved_as MenuItem3 NEWITEMqn
+saved_as MaxLines 300
+saved_as WordWrap Yes
+saved_as SpellChecker XYZ
 
 e2e_finish

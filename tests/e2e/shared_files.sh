@@ -17,32 +17,13 @@ here=$(dirname "$0")
 source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY}")
 e2e_init shared
-root=$work
 files=$root/files
 mkdir -p "$files"
-# Each program has a tmux server and a scratch directory of its own; both
-# work on $files.
-as() {
-  E2E_SOCKET="tovecfg-shared-$$-$1"
-  work=$root/$1
-  mkdir -p "$work"
-}
-stop_all() {
-  local p
-  for p in a b; do tmux -L "tovecfg-shared-$$-$p" kill-server 2>/dev/null; done
-  work=$root
-  e2e_cleanup
-}
-trap stop_all EXIT
+# Each program is a lane, with a tmux server and a scratch directory of its
+# own; both work on $files.
 
 cfg() { env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$binary" --dir "$files" "$@"; }
-# A setting as --show prints it, blanks that pad a text dropped.
-value() { cfg --show "$1" | sed 's/ *$//'; }
-expect_value() { # expect_value WHAT NAME VALUE
-  local got
-  got=$(value "$2")
-  if [[ $got == "$3" ]]; then pass "$1"; else fail "$1: $2 is '$got', want '$3'"; fi
-}
+expect_value() { expect_setting "$1" "$files" "$2" "$3"; } # expect_value WHAT NAME VALUE
 fresh_files() {
   rm -f "$files/TOVE.CFG" "$files/ZUB.CFG"
   cfg --set WordWrap=No Program1=FIRST.EXE > /dev/null
@@ -79,30 +60,32 @@ quit_menu() {
   expect "$1: quit menu, Save checked" "│ Save  √    │"
   expect "$1: quit menu, No Save" "│ No Save    │"
 }
+# The directory's lock taken by another (taking it for a moment when free).
+lock_held() { ! flock -n "$files" true; }
 ended_with() { # ended_with WHAT STATUS
   if wait_until ended && [[ $(cat "$work/status") == "$2" ]]; then pass "$1"; else fail "$1: not ended with $2"; fi
 }
 
 # --- two programs and a --set between them
 fresh_files
-as a
+enter_lane a
 open_program A
-as b
+enter_lane b
 open_program B
 cfg --set Program2=FROMSET.EXE
-as a
+enter_lane a
 max_lines 200
 quit_menu A
 send_bytes s
 ended_with "A saved and ended" 0
-as b
+enter_lane b
 word_wrap_on
 quit_menu B
 send_bytes f
 ended_with "B force-saved and ended" 0
 expect_value "A's maximum lines kept" MaxLines 200
 expect_value "B's word wrap kept" WordWrap Yes
-expect_value "the editor command built from B's options" EditorCommand " WRAP"
+expect_value "the editor command built from B's options" EditorCommand " WRAP "
 expect_value "the --set between them kept" Program2 FROMSET.EXE
 expect_value "the older setting kept" Program1 FIRST.EXE
 expect_value "Force Save dropped (New)" MenuItem1 NONE
@@ -110,7 +93,7 @@ if grep -q "(New)" "$files/TOVE.CFG" "$files/ZUB.CFG"; then fail "a file still s
 
 # --- a --set in the Dos shell of the program that then Saves
 fresh_files
-as a
+enter_lane a
 E2E_TOOL="SHELL=/bin/sh" open_program "Dos shell"
 send_bytes d
 expect "the Dos shell" '[TOVECFG] Type "EXIT" to Return!'
@@ -126,12 +109,12 @@ expect_value "the program's change saved" MaxLines 300
 
 # --- the lock held from outside
 fresh_files
-as a
+enter_lane a
 open_program "lock held"
 max_lines 400
 flock "$files" sleep 2 &
 holder=$!
-sleep 0.3
+wait_until lock_held
 cfg --set Program3=WAITED.EXE &
 setter=$!
 quit_menu "lock held"
@@ -145,13 +128,13 @@ expect_value "the waiting --set's change written" Program3 WAITED.EXE
 fresh_files
 before_tove=$(od -An -tx1 "$files/TOVE.CFG")
 before_zub=$(od -An -tx1 "$files/ZUB.CFG")
-as a
+enter_lane a
 open_program "lock kept"
 max_lines 500
 # (-o: the lock is flock's own, so it goes with flock when it is killed.)
 flock -o "$files" sleep 30 &
 holder=$!
-sleep 0.3
+wait_until lock_held
 started=$SECONDS
 err=$(cfg --set Program3=LOST.EXE 2>&1 >/dev/null)
 status=$?
@@ -164,9 +147,6 @@ fi
 check "--set said why" grep -qF "File lock violation" <<< "$err"
 quit_menu "lock kept"
 send_bytes s
-# The first stage of the report is written at the cursor, wrapping at the
-# screen's edge.
-first_stage() { screen | tr -d '\n' | grep -qF "press key..."; }
 check "Save ends on the run-time error path" wait_until first_stage
 send_bytes x
 expect "the exit handler's report" "Error: 33"

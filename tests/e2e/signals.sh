@@ -57,8 +57,7 @@ ending_lane() {
     pid=$(program_pid)
     if [[ $ending == close ]]; then
       tm kill-server
-      pid_gone() { ! kill -0 "$pid" 2>/dev/null; }
-      check "$tag: the program ends" wait_until pid_gone
+      check "$tag: the program ends" wait_until pid_gone "$pid"
     else
       kill -"$ending" "$pid"
       check "$tag: the program ends" wait_until ended

@@ -49,11 +49,7 @@ if start_hup_ignored tmux-256color; then
   before=$(cat "$work/TOVE.CFG" "$work/ZUB.CFG" | md5sum)
   pid=$(program_pid)
   tm kill-server
-  # Within two seconds: the bounded wait of the library is longer.
-  for _ in $(seq 20); do
-    status_written && break
-    sleep 0.1
-  done
+  wait_up_to 2 status_written
   if [[ $(cat "$work/rc" 2>/dev/null) == 0 ]]; then
     pass "terminal closed with SIGHUP ignored: ended with code 0 within two seconds"
   else

@@ -37,8 +37,8 @@ fi
 touch "$work/keys"
 sent=0
 lines_are() { [[ $(wc -l < "$work/keys") -ge $1 ]]; }
-# key NAME BYTES WANT: WANT is "scan character" as the probe writes them.
-key() {
+# probe_key NAME BYTES WANT: WANT is "scan character" as the probe writes them.
+probe_key() {
   local name=$1 bytes=$2 want=$3 got
   if [[ -z $bytes ]]; then
     echo "--   $tag: $name: the terminal has no such key"
@@ -57,33 +57,33 @@ key() {
   fi
 }
 for n in 1 2 3 4 5 6 7 8 9 10; do
-  key "F$n (kf$n)" "$(cap_bytes "$term" "kf$n")" "$((58 + n)) 0"
+  probe_key "F$n (kf$n)" "$(cap_bytes "$term" "kf$n")" "$((58 + n)) 0"
 done
-key "Up (kcuu1)" "$(cap_bytes "$term" kcuu1)" "72 0"
-key "Down (kcud1)" "$(cap_bytes "$term" kcud1)" "80 0"
-key "Left (kcub1)" "$(cap_bytes "$term" kcub1)" "75 0"
-key "Right (kcuf1)" "$(cap_bytes "$term" kcuf1)" "77 0"
-key "Home (khome)" "$(cap_bytes "$term" khome)" "71 0"
-key "End (kend)" "$(cap_bytes "$term" kend)" "79 0"
-key "PgUp (kpp)" "$(cap_bytes "$term" kpp)" "73 0"
-key "PgDn (knp)" "$(cap_bytes "$term" knp)" "81 0"
-key "Ins (kich1)" "$(cap_bytes "$term" kich1)" "82 0"
-key "Del (kdch1)" "$(cap_bytes "$term" kdch1)" "83 0"
-key "Shift-Tab (kcbt)" "$(cap_bytes "$term" kcbt)" "15 0"
-key "Backspace (kbs)" "$(cap_bytes "$term" kbs)" "0 8"
-key "Tab" $'\t' "0 9"
-key "Enter" $'\r' "0 13"
-key "Esc alone" $'\e' "0 27"
-key "Alt-A" $'\ea' "30 0"
-key "Alt-M" $'\em' "50 0"
-key "Alt-Q" $'\eq' "16 0"
-key "Alt-X" $'\ex' "45 0"
-key "Ctrl-A" $'\x01' "0 1"
-key "Ctrl-C (no signal)" $'\x03' "0 3"
-key "Ctrl-Q (no flow control)" $'\x11' "0 17"
-key "Ctrl-S (no flow control)" $'\x13' "0 19"
-key "Ctrl-Z (no suspend)" $'\x1a' "0 26"
-key "Ctrl-\\ (no quit signal)" $'\x1c' "0 28"
+probe_key "Up (kcuu1)" "$(cap_bytes "$term" kcuu1)" "72 0"
+probe_key "Down (kcud1)" "$(cap_bytes "$term" kcud1)" "80 0"
+probe_key "Left (kcub1)" "$(cap_bytes "$term" kcub1)" "75 0"
+probe_key "Right (kcuf1)" "$(cap_bytes "$term" kcuf1)" "77 0"
+probe_key "Home (khome)" "$(cap_bytes "$term" khome)" "71 0"
+probe_key "End (kend)" "$(cap_bytes "$term" kend)" "79 0"
+probe_key "PgUp (kpp)" "$(cap_bytes "$term" kpp)" "73 0"
+probe_key "PgDn (knp)" "$(cap_bytes "$term" knp)" "81 0"
+probe_key "Ins (kich1)" "$(cap_bytes "$term" kich1)" "82 0"
+probe_key "Del (kdch1)" "$(cap_bytes "$term" kdch1)" "83 0"
+probe_key "Shift-Tab (kcbt)" "$(cap_bytes "$term" kcbt)" "15 0"
+probe_key "Backspace (kbs)" "$(cap_bytes "$term" kbs)" "0 8"
+probe_key "Tab" $'\t' "0 9"
+probe_key "Enter" $'\r' "0 13"
+probe_key "Esc alone" $'\e' "0 27"
+probe_key "Alt-A" $'\ea' "30 0"
+probe_key "Alt-M" $'\em' "50 0"
+probe_key "Alt-Q" $'\eq' "16 0"
+probe_key "Alt-X" $'\ex' "45 0"
+probe_key "Ctrl-A" $'\x01' "0 1"
+probe_key "Ctrl-C (no signal)" $'\x03' "0 3"
+probe_key "Ctrl-Q (no flow control)" $'\x11' "0 17"
+probe_key "Ctrl-S (no flow control)" $'\x13' "0 19"
+probe_key "Ctrl-Z (no suspend)" $'\x1a' "0 26"
+probe_key "Ctrl-\\ (no quit signal)" $'\x1c' "0 28"
 send_bytes "~"
 if wait_until ended; then say "the probe ends"; else fail "$tag: the probe did not end"; fi
 
@@ -196,7 +196,7 @@ check "$tag: exit status 0" [ "$(cat "$work/status" 2>/dev/null)" = 0 ]
 check "$tag: No Save wrote nothing" [ "$before" = "$(cat "$work/files/TOVE.CFG" "$work/files/ZUB.CFG" | md5sum)" ]
 check "$tag: stty settings as before" cmp -s "$work/stty.before" "$work/stty.after"
 check "$tag: normal screen, cursor shown, keypad and mouse modes off" modes_are "0 1 00 0000"
-nothing_left() { ! screen | grep -qE 'TOVE/ZUB|Exit program|▒|aaaa'; }
-check "$tag: nothing of the program left on the screen" wait_until nothing_left
+program_wiped() { ! screen | grep -qE 'TOVE/ZUB|Exit program|▒|aaaa'; }
+check "$tag: nothing of the program left on the screen" wait_until program_wiped
 
 e2e_finish

@@ -28,7 +28,6 @@ expect_screen_and_mouse() { # expect_screen_and_mouse WHAT FLAGS
     fail "$1: alternate/sgr/button flags '$(screen_and_mouse)', want '$2'"
   fi
 }
-stopped() { [[ $(ps -o stat= -p "$1" 2>/dev/null) == T* ]]; }
 settings_written() { [[ -s $work/after ]]; }
 settings_same() {
   rm -f "$work/after"
