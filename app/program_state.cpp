@@ -5,6 +5,8 @@
 
 ProgramState Program;
 
+void ResetProgram() { Program = ProgramState{}; }
+
 namespace {
 
 constexpr std::uint16_t kCursorOffShape = 0x2607;

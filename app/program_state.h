@@ -28,6 +28,8 @@ struct ProgramState {
   std::string LastingReport;
 };
 extern ProgramState Program;
+// The state before start-up fills it.
+void ResetProgram();
 
 // Waits for a key without taking it.
 void WaitForKey();

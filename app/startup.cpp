@@ -81,7 +81,7 @@ std::string LastingReportOf(int code) {
 }  // namespace
 
 void TovecfgMain(const std::vector<std::string>& parameters) {
-  Program = ProgramState{};
+  ResetProgram();
   // The runtime's screen layer notes the attribute the program found.
   Program.StartTextAttr = pc::con::TextAttr();
   InitSubsystems();

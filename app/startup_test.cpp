@@ -38,7 +38,11 @@ using testdir::RecordingHeadless;
 
 class StartupTest : public ::testing::Test {
  protected:
-  void SetUp() override { Boot({}); }
+  // The exit status and report an earlier test's end left go too.
+  void SetUp() override {
+    ResetProgram();
+    Boot({});
+  }
   void TearDown() override { pc::Shutdown(); }
   void Boot(const pc::Headless::Options& options) {
     pc::Boot(std::make_unique<RecordingHeadless>(options));

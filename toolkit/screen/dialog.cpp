@@ -7,6 +7,7 @@
 
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "platform/video.h"
 #include "toolkit/core/direct_output.h"
 #include "toolkit/core/key_codes.h"
@@ -22,6 +23,14 @@
 #include "toolkit/screen/window_stack.h"
 
 DialogState Dialog;
+
+namespace {
+
+// A standing dialog's saved window goes with the PC's window stack, so the
+// count of them goes too: the next PC has none to close.
+[[maybe_unused]] const bool kDroppedWithThePc = pc::DropWithThePc([] { Dialog.StandingDialogs = 0; });
+
+}  // namespace
 
 void ResetDialog() {
   Dialog = DialogState{};
