@@ -314,10 +314,11 @@ void ReadFile() {
 // Under the locks: the file read (created first when missing), for a change.
 template <typename F>
 int ReadForChange() {
-  if (!FindConfigFile(F::kName)) {
-    if (int code = CreateUnlocked<F>(); code != 0) return code;
-  }
   auto hit = FindConfigFile(F::kName);
+  if (!hit) {
+    if (int code = CreateUnlocked<F>(); code != 0) return code;
+    hit = FindConfigFile(F::kName);
+  }
   if (!hit) return 2;
   SetConfigPath(*hit);
   return LoadFound<F>(*hit);

@@ -15,7 +15,6 @@
 #include "platform/bios.h"
 #include "platform/device.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
 
 namespace pc::dos {
 namespace {
@@ -30,7 +29,9 @@ struct Candidate {
   std::string directory;
 };
 
-std::uint64_t NowMs() { return Booted() ? CurrentDevice().NowMs() : 0; }
+// The PC's clock, so that a headless PC's wait costs no real time; a writer
+// runs on a booted PC.
+std::uint64_t NowMs() { return CurrentDevice().NowMs(); }
 
 // Waits for the lock of one directory until `deadline`; a directory whose
 // file system has no locks to give is noted and left unlocked.

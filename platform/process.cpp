@@ -140,14 +140,6 @@ bool Ended(pid_t pid, int options) {
   }
 }
 
-// The terminal hanging up sends SIGHUP to the session's leader only; the
-// child, a shell whose jobs expect that signal from a hang-up, is not the
-// leader, so it is passed on as the kernel passes it: SIGHUP and SIGCONT.
-void PassOnHangUp(pid_t pid) {
-  kill(pid, SIGHUP);
-  kill(pid, SIGCONT);
-}
-
 // Until the child has ended, watching the terminal for a hang-up meanwhile;
 // whether one was passed on.
 bool WaitFor(pid_t pid, int terminal) {
@@ -165,7 +157,10 @@ bool WaitFor(pid_t pid, int terminal) {
     if (fds[1].revents != 0) {
       watching = false;  // once: a hung-up terminal stays so
       if (fds[1].revents & (POLLHUP | POLLERR)) {
-        PassOnHangUp(pid);
+        // The hang-up reaches the session's leader only; the child, a shell
+        // whose jobs expect it, is not the leader, so it is passed on as the
+        // kernel passes it.
+        HangUp(pid);
         hung_up = true;
       }
     }

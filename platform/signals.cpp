@@ -69,8 +69,7 @@ bool KeyboardSignal(int sig) { return sig == SIGINT || sig == SIGQUIT || sig == 
 void EndChild() {
   int pid = State().child.exchange(0);
   if (pid <= 0) return;
-  kill(pid, SIGHUP);
-  kill(pid, SIGCONT);
+  HangUp(pid);
   constexpr int kTries = 100;
   const struct timespec slice = {0, 20 * 1000 * 1000};
   int tries = 0;
@@ -183,6 +182,11 @@ bool WakeSignalArrived() { return State().woken.exchange(false); }
 
 void SetTerminalLent(bool lent) { State().lent.store(lent); }
 
+void HangUp(int pid) {
+  kill(pid, SIGHUP);
+  kill(pid, SIGCONT);
+}
+
 void SetChildRunning(int pid, const char* jobs_file) {
   State().child_jobs.store(pid > 0 ? jobs_file : nullptr);
   State().child.store(pid);
@@ -200,8 +204,7 @@ void HangUpListedJobs(const char* path) {
     char c = text[static_cast<std::size_t>(i)];
     if (c == '\n') {
       if (number && !bad && OneOfOurJobs(pgrp)) {
-        killpg(pgrp, SIGHUP);
-        killpg(pgrp, SIGCONT);
+        HangUp(-pgrp);
       }
       pgrp = 0;
       number = bad = false;

@@ -31,6 +31,10 @@ void SetTerminalLent(bool lent);
 // removed, before the signal takes its course.
 void SetChildRunning(int pid, const char* jobs_file = nullptr);
 
+// SIGHUP and SIGCONT, as a terminal's hang-up brings them, to a process (or,
+// negative, a process group). Safe in a signal handler.
+void HangUp(int pid);
+
 // SIGHUP and SIGCONT, as a hang-up brings, to each process group listed in
 // the file (one number a line) whose leader is still in our session and not
 // in our group: a shell's jobs, for when it ended without hanging them up

@@ -83,10 +83,10 @@ void TerminalInput::Start(std::string_view term, bool utf8) {
     if (std::string value = Capability(cap.c_str()); !value.empty())
       keys.terminfo_keys.emplace_back(cap, value);
   decoder_ = KeyDecoder(std::move(keys));
-  mouse_ = !Capability("kmous").empty() || XtermLike(term);
+  const bool xterm_like = XtermLike(term);
+  mouse_ = !Capability("kmous").empty() || xterm_like;
   std::string begin = WithoutPadding(Capability("BE")), end = WithoutPadding(Capability("BD"));
   if (begin.empty() || end.empty()) {
-    const bool xterm_like = XtermLike(term);
     begin = xterm_like ? kPasteOn : "";
     end = xterm_like ? kPasteOff : "";
   }
@@ -155,9 +155,9 @@ int TerminalInput::WaitLimit(int timeout_ms) const {
   return timeout_ms < 0 ? left : std::min(timeout_ms, left);
 }
 
-bool TerminalInput::ExpirePaste() {
+void TerminalInput::ExpirePaste() {
   paste_.Expire(SteadyMs());
-  return HandOverPaste();
+  HandOverPaste();
 }
 
 // Hands decoded events to the keyboard buffer and the mouse driver, in the

@@ -56,7 +56,7 @@ class TerminalInput {
   // a time without input.
   int WaitLimit(int timeout_ms) const;
   // Ends a paste that went too long without input; true when it reached the PC.
-  bool ExpirePaste();
+  void ExpirePaste();
   // Delivers what was held back while the keyboard buffer was full, taking
   // the Esc delay for a sequence it ends in; true when the caller need not
   // wait for the terminal (something went, or the delay was taken).

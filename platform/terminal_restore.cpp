@@ -57,7 +57,7 @@ void LendTerminalSettings(int in_fd) {
 }
 
 void PutBackTerminalSettings(int in_fd) {
-  if (g_restore.have_original) tcsetattr(in_fd, TCSANOW, &g_restore.original);
+  LendTerminalSettings(in_fd);
   g_restore.have_original = false;
 }
 

@@ -93,12 +93,6 @@ char LineSetCharFor(char32_t cp) {
   }
 }
 
-std::string Padded(const std::string& cap) {
-  std::string out;
-  AppendPadded(out, cap);
-  return out;
-}
-
 // The notice's words in lines of at most `width` characters (a word longer
 // than that is cut).
 std::vector<std::string> WrapWords(const std::string& text, int width) {

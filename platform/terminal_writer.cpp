@@ -15,12 +15,6 @@ constexpr std::size_t kLongestRewrite = 8;
 // Past this many, single steps back cost more than any other way.
 constexpr int kMostSingleStepsBack = 4;
 
-std::string Padded(const std::string& cap) {
-  std::string out;
-  AppendPadded(out, cap);
-  return out;
-}
-
 std::string PaddedWith(const std::string& cap, int p1, int p2 = 0) {
   return cap.empty() ? std::string() : Padded(WithParameters(cap, p1, p2));
 }

@@ -16,6 +16,10 @@ namespace {
 
 // The line's speed in bits per second, for the padding (0: unknown).
 long g_baud = 0;
+// Fixed with the entry: whether delays not marked mandatory are sent, and
+// the byte that pads.
+bool g_normal_delays = false;
+char g_pad = '\0';
 
 long BaudOf(speed_t speed) {
   constexpr std::pair<speed_t, long> kSpeeds[] = {
@@ -46,7 +50,12 @@ bool LoadTerminfo(const char* term, int fd, std::string& error) {
   int status = 0;
   struct termios settings {};
   g_baud = tcgetattr(fd, &settings) == 0 ? BaudOf(cfgetospeed(&settings)) : 0;
-  if (setupterm(term, fd, &status) == OK) return true;
+  if (setupterm(term, fd, &status) == OK) {
+    g_normal_delays = NormalDelays();
+    const std::string pad = Capability("pad");
+    g_pad = pad.empty() ? '\0' : pad[0];
+    return true;
+  }
   const char* name = term != nullptr ? term : std::getenv("TERM");
   error = "the terminal type \"" + QuotedText(name != nullptr ? name : "") + "\" is unknown";
   if (cur_term != nullptr) del_curterm(cur_term);
@@ -82,8 +91,14 @@ std::string WithParameters(const std::string& cap, int p1, int p2) {
 
 // A delay is "$<" milliseconds (a decimal fraction allowed), then '*'
 // (per line affected: one here) and '/' (mandatory) in any order, ">".
+std::string Padded(const std::string& cap) {
+  std::string out;
+  AppendPadded(out, cap);
+  return out;
+}
+
 void AppendPadded(std::string& out, const std::string& cap) {
-  const bool normal = cap.find("$<") != std::string::npos && NormalDelays();
+  const bool normal = g_normal_delays;
   for (std::size_t at = 0; at < cap.size();) {
     std::size_t end = cap.compare(at, 2, "$<") == 0 ? cap.find('>', at) : std::string::npos;
     if (end == std::string::npos) {
@@ -94,9 +109,8 @@ void AppendPadded(std::string& out, const std::string& cap) {
     at = end + 1;
     const double ms = std::atof(delay.c_str());
     if (!(normal || delay.find('/') != std::string::npos) || g_baud <= 0 || ms <= 0) continue;
-    const std::string pad = Capability("pad");
     const auto count = static_cast<std::size_t>(std::lround(ms * static_cast<double>(g_baud) / 9000.0));
-    out.append(count, pad.empty() ? '\0' : pad[0]);
+    out.append(count, g_pad);
   }
 }
 

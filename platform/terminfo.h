@@ -30,6 +30,8 @@ std::string WithParameters(const std::string& cap, int p1, int p2 = 0);
 // characters where they are mandatory, or where the terminal has no flow
 // control and the line is at its padding speed, and left out otherwise.
 void AppendPadded(std::string& out, const std::string& cap);
+// The capability with its padding, as a string of its own.
+std::string Padded(const std::string& cap);
 
 // Padding ("$<5>") is for the padding routine; bytes written past it (in a
 // signal handler, say) go without.

@@ -79,7 +79,8 @@ man_text=$(groff -man -Tascii -P-cbu "$man_page" 2>/dev/null)
 section() { sed -n "/^$1/,/^[A-Z][A-Z ]*\$/p" <<<"$man_text" | sed '1d;$d'; }
 synopsis=$(section SYNOPSIS)
 in_synopsis() { grep -qE -- "(^|[][ |])$1([] |=]|\$)" <<<"$synopsis"; }
-options=$("$build/tovecfg" --help | grep -oE -- '^  -[-a-z]*(, -[a-z]+)?' | tr -d ' ' | tr ',' '\n' | sort -u)
+help_text=$("$build/tovecfg" --help)
+options=$(grep -oE -- '^  -[-a-z]*(, -[a-z]+)?' <<<"$help_text" | tr -d ' ' | tr ',' '\n' | sort -u)
 check "--help lists options" [ -n "$options" ]
 for option in $options; do
   check "the man page's SYNOPSIS has $option" in_synopsis "$option"
@@ -92,7 +93,7 @@ done
 
 # One list of environment variables: the names of --help's "Environment:"
 # paragraph are the tags of the man page's ENVIRONMENT section, both ways.
-help_environment=$("$build/tovecfg" --help | sed -n '/^Environment:/,/^$/p' | sed 's/^Environment://' |
+help_environment=$(sed -n '/^Environment:/,/^$/p' <<<"$help_text" | sed 's/^Environment://' |
   grep -owE '[A-Z][A-Z0-9_]*' | sort -u)
 man_environment=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /p' "$man_page" | sed -n '/^\.TP/{n;p}' |
   sed 's/^\.[A-Z]* //' | grep -owE '[A-Z][A-Z0-9_]*' | sort -u)

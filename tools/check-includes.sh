@@ -15,7 +15,7 @@ fi
 
 # The module of a file name: its name without the folder and the ending.
 module() {
-  local name=${2##*/}
+  local name=${1##*/}
   printf '%s\n' "${name%.*}"
 }
 
@@ -24,10 +24,10 @@ edges() {
   local folder=$1 file from included
   for file in "$folder"/*.h "$folder"/*.cpp; do
     [ -e "$file" ] || continue
-    from=$(module "$folder" "$file")
+    from=$(module "$file")
     printf '%s %s\n' "$from" "$from"
     while read -r included; do
-      printf '%s %s\n' "$from" "$(module "$folder" "$included")"
+      printf '%s %s\n' "$from" "$(module "$included")"
     done < <(sed -n "s|^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$folder/\([^/\"]*\)\".*|\1|p" "$file")
   done
 }

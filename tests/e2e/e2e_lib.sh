@@ -26,11 +26,11 @@ e2e_init() {
 }
 
 # Every server of the run goes: the script's, each lane's and each fresh one,
-# all named after the run.
+# all named after the run ($E2E_NAME, or it and a dash).
 e2e_cleanup() {
-  tm kill-server 2>/dev/null
-  local server
-  for server in "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_NAME"*; do
+  local server dir
+  dir="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)"
+  for server in "$dir/$E2E_NAME" "$dir/$E2E_NAME"-*; do
     [[ -S $server ]] && tmux -L "${server##*/}" kill-server 2>/dev/null
   done
   work=$root

@@ -179,8 +179,7 @@ Next FieldEditor::WaitPass() {
 // Text, never keys: the field takes what it can and the cursor stays in it.
 Next FieldEditor::HandlePaste() {
   if (f_.FieldType == kSayOnlyField || !Inside(cursor_)) return Next::kWait;
-  PastePlace place{cursor_ - First(), choice_, first_key_ && (f_.PicFunction == 'K' || f_.ClearOnKey),
-                   Colors.InsertMode};
+  PastePlace place{cursor_ - First(), choice_, ClearsOnFirstKey(), Colors.InsertMode};
   const PasteOutcome outcome = PasteIntoField(f_, Keyboard.Pasted, place, c_.EditBuffer);
   if (outcome.bell) ErrorBeep();
   if (!outcome.changed) return Next::kWait;
@@ -425,7 +424,7 @@ void FieldEditor::DeleteWord() {
 }
 
 void FieldEditor::EnterChar(char ch) {
-  if (first_key_ && (f_.PicFunction == 'K' || f_.ClearOnKey)) {
+  if (ClearsOnFirstKey()) {
     SetText(std::string());
     PutTemplateLiterals();
     Draw();

@@ -69,6 +69,8 @@ class FieldEditor {
     return RealToText(value, static_cast<std::uint8_t>(EditLength()),
                       static_cast<std::uint8_t>(std::max<int>(f_.Decimals, 0)));
   }
+  // The field's first key (or paste) replaces its text.
+  bool ClearsOnFirstKey() const { return first_key_ && (f_.PicFunction == 'K' || f_.ClearOnKey); }
   bool AllBlank() const { return TrimRight(c_.EditBuffer.view()).empty(); }
   std::uint8_t DrawAttr() const { return Colors.ActiveAttr != 0 ? Colors.ActiveAttr : f_.GetColor; }
 
