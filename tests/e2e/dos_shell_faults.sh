@@ -37,9 +37,10 @@ job_line() {
 # The job of job_line, once it has noted its pid.
 job_noted() { [[ -s $work/job ]]; }
 # What became of a job once its terminal closed: "hung up" when it has
-# ended within a second, else "survives".
+# ended within five seconds (the shells' lanes run side by side, and a
+# loaded machine is slow to pass a hang-up on), else "survives".
 fate() {
-  if wait_up_to 1 pid_gone "$1"; then echo "hung up"; else echo survives; fi
+  if wait_up_to 5 pid_gone "$1"; then echo "hung up"; else echo survives; fi
 }
 screen_shown() { [[ -n $(screen | tr -d ' \n') ]]; }
 # Whether the job of job_line survives the terminal closing when the shell
