@@ -34,8 +34,24 @@ job_line() {
   [[ ${2:-busy} == disowned ]] && tail='; disown'
   echo "sleep 1000 & echo $last > '$work/job'$tail"
 }
-# The job of job_line, once it has noted its pid.
-job_noted() { [[ -s $work/job ]]; }
+# The job of job_line has noted its pid, and the shell has taken the rest
+# of the line: its terminal is held by the foreground command ("busy"), or
+# by the shell itself again ("prompt", "disowned"). (A terminal closed while
+# the shell still hands it over finds a shell that, failing to, gives up
+# its job control, and its jobs with it.)
+job_settled() { # job_settled WHERE
+  local job shell foreground
+  job=$(cat "$work/job" 2>/dev/null)
+  [[ -n $job ]] || return 1
+  shell=$(ps -o ppid= -p "$job" | tr -d ' ')
+  foreground=$(ps -o tpgid= -p "$shell" 2>/dev/null | tr -d ' ')
+  [[ -n $foreground && $foreground != -1 ]] || return 1
+  if [[ $1 == busy ]]; then
+    [[ $(ps -o args= -p "$foreground") == "sleep 1001" ]]
+  else
+    [[ $foreground == $(ps -o pgid= -p "$shell" | tr -d ' ') ]]
+  fi
+}
 # What became of a job once its terminal closed: "hung up" when it has
 # ended within five seconds (the shells' lanes run side by side, and a
 # loaded machine is slow to pass a hang-up on), else "survives".
@@ -53,7 +69,7 @@ plainly() {
   # (Its prompt is up: the shell reads what is typed.)
   wait_until screen_shown
   line "$(job_line "$shell" "$where")"
-  wait_until job_noted
+  wait_until job_settled "$where"
   job=$(cat "$work/job" 2>/dev/null)
   tm kill-server
   if [[ -z $job ]]; then
@@ -125,7 +141,9 @@ hang_up_case() {
     return
   fi
   line "$(job_line "$shell" "$where")"
-  wait_until job_noted
+  if ! wait_until job_settled "$where"; then
+    fail "$what: the shell never took the line in whole"
+  fi
   job=$(cat "$work/job" 2>/dev/null)
   tm kill-server
   nothing_left "$what"
