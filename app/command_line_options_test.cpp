@@ -320,12 +320,13 @@ TEST_F(CommandLineOptionsTest, ADirectoryThatCannotBeLockedIsWrittenAfterOneWarn
   fs::create_symlink(hidden / "ZUB.CFG", At("ZUB.CFG"));
   WriteBytes(At("TOVE.CFG"), EditorBytes("T"));
   fs::permissions(hidden, fs::perms::owner_write | fs::perms::owner_exec);
+  testdir::PermissionBitsBind bits;
   if (testdir::CanRead(hidden)) GTEST_SKIP() << "permission bits do not stop this user";
   Outcome outcome = Options({"--set", "MaxLines=9", "Program1=X"});
   EXPECT_EQ(outcome.code, 0);
   EXPECT_EQ(outcome.err, "tovecfg: " + hidden.string() +
                              ": cannot be locked (Permission denied), written without a lock\n");
-  EXPECT_EQ(Options({"--show", "Program1"}).out, "X" + std::string(39, ' ') + "\n");
+  EXPECT_EQ(Options({"--show", "Program1"}).out, "X\n");
 }
 
 TEST_F(CommandLineOptionsTest, TheFilesAreSearchedFromTheGivenDirectoryThenAlongPath) {

@@ -191,6 +191,7 @@ TEST_F(ConfigSaveTest, ADirectoryThatCannotBeLockedIsWrittenAfterOneWarning) {
   ReadBoth(Editor("SS.EXE", 1024), CommandBytes(Cwd() + "/ZUB.CFG"));
   Config.EditorSettings.MaxLines = 200;
   fs::permissions(scratch_.root(), fs::perms::owner_write | fs::perms::owner_exec);
+  testdir::PermissionBitsBind bits;
   if (testdir::CanRead(scratch_.root())) GTEST_SKIP() << "permission bits do not stop this user";
   SaveConfigFiles(true, true);
   SaveConfigFiles(true, false);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/headless.h"
+#include "tests/support/file_test_support.h"
 #include "tests/support/pc_test_support.h"
 
 namespace {
@@ -111,6 +112,7 @@ TEST_F(WriterLocksTest, ALockLetGoDuringTheWaitIsTaken) {
 
 TEST_F(WriterLocksTest, ADirectoryThatCannotBeOpenedGoesUnlockedWithItsReason) {
   fs::permissions(root_ / "a", fs::perms::owner_exec);
+  testdir::PermissionBitsBind bits;
   if (int fd = ::open((root_ / "a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
     ::close(fd);
     GTEST_SKIP() << "permission bits do not stop this user";

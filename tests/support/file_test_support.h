@@ -4,6 +4,11 @@
 // user.
 #pragma once
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +151,33 @@ inline bool MakeUnreadable(const fs::path& path) {
   fs::create_symlink(kUnreadableEverywhere, path);
   return !CanRead(path);
 }
+
+// While alive, the permission bits bind this thread even when it runs as
+// root: the capabilities that pass over them leave its effective set (they
+// stay permitted, so the end of the scope takes them back). Capabilities
+// belong to a thread, and the code under test runs on the test's own.
+class PermissionBitsBind {
+ public:
+  PermissionBitsBind() {
+    if (Capabilities(SYS_capget, saved_) != 0) return;
+    std::array<__user_cap_data_struct, 2> bound = saved_;
+    bound[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    dropped_ = Capabilities(SYS_capset, bound) == 0;
+  }
+  ~PermissionBitsBind() {
+    if (dropped_) Capabilities(SYS_capset, saved_);
+  }
+  PermissionBitsBind(const PermissionBitsBind&) = delete;
+  PermissionBitsBind& operator=(const PermissionBitsBind&) = delete;
+
+ private:
+  static long Capabilities(long call, std::array<__user_cap_data_struct, 2>& data) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(call, &header, data.data());
+  }
+  std::array<__user_cap_data_struct, 2> saved_{};
+  bool dropped_ = false;
+};
 
 // Makes a directory unwritable; false when the bits do not hold.
 inline bool MakeUnwritableDirectory(const fs::path& dir) {
