@@ -17,14 +17,24 @@ namespace {
 
 // --- leaving a field
 
-TEST_F(ReadLoopTest, RangeFailureShowsTheRangeOnRow1AndKeepsTheUser) {
-  SayAt(1, 1, "the program's own first row");
-  const std::string row1 = device().RowCp437(1);
+// A field of 1 to 16000 left with 0, below a first row of the program's
+// own: the row as it stood, for the test to compare.
+class RangeTest : public ReadLoopTest {
+ protected:
+  std::string LeaveOutOfRange(std::int16_t& lines) {
+    SayAt(1, 1, "the program's own first row");
+    std::string row1 = device().RowCp437(1);
+    SayGet(10, 5, "", lines, kIntegerField, 5, 0);
+    SetGetRange("1", "16000");
+    Type("0");
+    device().Key(keys::kEnter);
+    return row1;
+  }
+};
+
+TEST_F(RangeTest, RangeFailureShowsTheRangeOnRow1AndKeepsTheUser) {
   std::int16_t lines = 100;
-  SayGet(10, 5, "", lines, kIntegerField, 5, 0);
-  SetGetRange("1", "16000");
-  Type("0");
-  device().Key(keys::kEnter);
+  LeaveOutOfRange(lines);
   EXPECT_THROW(ReadGets(), pc::ScriptExhausted);  // waiting for the key
   EXPECT_EQ(ScreenText(1, 1, 18), std::string(18, ' '));
   EXPECT_EQ(ScreenText(1, 19, 37), "Range = 1 to 16000   Press any key...");
@@ -33,14 +43,9 @@ TEST_F(ReadLoopTest, RangeFailureShowsTheRangeOnRow1AndKeepsTheUser) {
   EXPECT_EQ(CursorRow(), 1);
 }
 
-TEST_F(ReadLoopTest, AfterTheRangeMessageTheRowIsBackAndEditingGoesOn) {
-  SayAt(1, 1, "the program's own first row");
-  const std::string row1 = device().RowCp437(1);
+TEST_F(RangeTest, AfterTheRangeMessageTheRowIsBackAndEditingGoesOn) {
   std::int16_t lines = 100;
-  SayGet(10, 5, "", lines, kIntegerField, 5, 0);
-  SetGetRange("1", "16000");
-  Type("0");
-  device().Key(keys::kEnter);
+  const std::string row1 = LeaveOutOfRange(lines);
   device().Key(keys::F(1));
   device().Pause(100);  // typed after the message went
   Type("7");
