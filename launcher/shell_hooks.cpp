@@ -49,7 +49,8 @@ constexpr const char* kExitAlias = "alias EXIT=exit\n";
 
 // bash reads /etc/bash.bashrc itself; --rcfile replaces only ~/.bashrc.
 // Prompt frameworks rebuild PS1 before every prompt, so the line comes from
-// PROMPT_COMMAND (whose first element, should it be an array).
+// PROMPT_COMMAND (whose first element, should it be an array), handing the
+// last command's status on to the user's part of it.
 // bash hangs up its jobs when the hang-up signal reaches it, but at its
 // prompt it reads the dead terminal too, and the signal, ours since it does
 // not lead the session, may come after it has begun to end on the end of
@@ -60,9 +61,9 @@ bool HookBash(pc::process::ChildRequest& request, ShellHooks& hooks) {
   if (!hooks.Write("jobs", "")) return false;
   std::string text =
       "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
-      "__tovecfg_prompt_line() { printf '%s\\n' " +
+      "__tovecfg_prompt_line() { local s=$?; printf '%s\\n' " +
       PromptLineQuoted() + "; jobs -p >| " + ShellQuote(hooks.PathOf("jobs")) +
-      " 2>/dev/null; }\n"
+      " 2>/dev/null; return \"$s\"; }\n"
       "PROMPT_COMMAND=\"__tovecfg_prompt_line${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n" +
       kExitAlias;
   if (!hooks.Write("bashrc", text)) return false;
@@ -118,12 +119,14 @@ bool HookZsh(pc::process::ChildRequest& request, ShellHooks& hooks) {
 
 // fish runs --init-command after its configuration. Its `exit` in a
 // function is the shell's own: the second attempt with jobs still leaves.
+// The user's prompt gets the last command's status back, to show it.
 bool HookFish(pc::process::ChildRequest& request, ShellHooks& hooks) {
   std::string text =
       "function EXIT; exit $argv; end\n"
       "functions -c fish_prompt __tovecfg_user_prompt\n"
-      "function fish_prompt; echo " +
-      PromptLineQuoted() + "; __tovecfg_user_prompt; end\n";
+      "function __tovecfg_status; return $argv[1]; end\n"
+      "function fish_prompt; set -l s $status; echo " +
+      PromptLineQuoted() + "; __tovecfg_status $s; __tovecfg_user_prompt; end\n";
   if (!hooks.Write("hook.fish", text)) return false;
   request.arguments = {"--init-command", "source " + ShellQuote(hooks.PathOf("hook.fish"))};
   return true;
