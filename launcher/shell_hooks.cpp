@@ -51,20 +51,30 @@ constexpr const char* kExitAlias = "alias EXIT=exit\n";
 // Prompt frameworks rebuild PS1 before every prompt, so the line comes from
 // PROMPT_COMMAND (whose first element, should it be an array), handing the
 // last command's status on to the user's part of it.
-// bash hangs up its jobs when the hang-up signal reaches it, but at its
-// prompt it reads the dead terminal too, and the signal, ours since it does
-// not lead the session, may come after it has begun to end on the end of
-// input, and then it ends leaving its jobs. So before each prompt it lists
-// them (without a fork; disowned ones are left out, as bash leaves them),
-// and once it has ended after a hang-up, the program hangs up those left.
+// bash hangs up its jobs when the hang-up signal reaches it; but not
+// leading the session, it has the signal only from us, and the kernel's
+// hang-up may end its foreground command, or its read of the terminal,
+// first: then it ends on the end of input (the signal, should it come
+// meanwhile, ends it outright) and keeps its jobs. So it lists them, before
+// each prompt and once more on its way out (added to the list, which a
+// shell ended halfway through writing would otherwise lose), without a
+// fork; disowned ones are left out, as bash leaves them. Once it has ended
+// after a hang-up, the program hangs up those left.
 bool HookBash(pc::process::ChildRequest& request, ShellHooks& hooks) {
   if (!hooks.Write("jobs", "")) return false;
+  const std::string jobs = ShellQuote(hooks.PathOf("jobs"));
   std::string text =
       "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
       "__tovecfg_prompt_line() { local s=$?; printf '%s\\n' " +
-      PromptLineQuoted() + "; jobs -p >| " + ShellQuote(hooks.PathOf("jobs")) +
+      PromptLineQuoted() + "; jobs -p >| " + jobs +
       " 2>/dev/null; return \"$s\"; }\n"
-      "PROMPT_COMMAND=\"__tovecfg_prompt_line${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n" +
+      "PROMPT_COMMAND=\"__tovecfg_prompt_line${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n"
+      "__tovecfg_list_jobs() { local s=$?; jobs -p >> " +
+      jobs +
+      " 2>/dev/null; return \"$s\"; }\n"
+      "__tovecfg_user_exit_trap() { __tovecfg_user_exit=${3-}; }\n"
+      "eval \"__tovecfg_user_exit_trap $(trap -p EXIT)\"\n"
+      "trap '__tovecfg_list_jobs; eval \"$__tovecfg_user_exit\"' EXIT\n" +
       kExitAlias;
   if (!hooks.Write("bashrc", text)) return false;
   request.arguments = {"--rcfile", hooks.PathOf("bashrc")};
@@ -94,6 +104,11 @@ bool HookSh(pc::process::ChildRequest& request, ShellHooks& hooks) {
 // the user's ZDOTDIR, which .zshenv may itself change) and leave ZDOTDIR as
 // the user had it. zsh takes $PROMPT as its prompt: the DOS prompt text is
 // not one, so the shell starts from its default prompt.
+// zsh with its HUP option hangs up its running jobs as it ends, but only
+// while job control holds; handing the terminal to a command or back fails
+// once the terminal has hung up, which ends job control, and the hang-up
+// signal comes from us, not leading the session, often after that. So a
+// shell that ends with its terminal gone hangs them up itself.
 bool HookZsh(pc::process::ChildRequest& request, ShellHooks& hooks) {
   std::string zshenv =
       "__tovecfg_dir=$ZDOTDIR\n"
@@ -110,7 +125,15 @@ bool HookZsh(pc::process::ChildRequest& request, ShellHooks& hooks) {
       "[[ -f ${ZDOTDIR:-$HOME}/.zshrc ]] && source ${ZDOTDIR:-$HOME}/.zshrc\n" +
       std::string(kExitAlias) + "__tovecfg_prompt_line() { print -r -- " + PromptLineQuoted() +
       "; }\n"
-      "precmd_functions+=(__tovecfg_prompt_line)\n";
+      "precmd_functions+=(__tovecfg_prompt_line)\n"
+      "__tovecfg_hang_up_jobs() {\n"
+      "  [[ -o hup && ! -t 0 ]] || return 0\n"
+      "  local job\n"
+      "  for job in ${(k)jobstates}; do [[ $jobstates[$job] == running:* ]] && kill -HUP %$job; done "
+      "2>/dev/null\n"
+      "  return 0\n"
+      "}\n"
+      "zshexit_functions+=(__tovecfg_hang_up_jobs)\n";
   if (!hooks.Write(".zshenv", zshenv) || !hooks.Write(".zshrc", zshrc)) return false;
   SetRequestVariable(request, "ZDOTDIR", hooks.PathOf(""));
   request.arguments.clear();

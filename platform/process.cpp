@@ -140,6 +140,11 @@ bool Ended(pid_t pid, int options) {
   }
 }
 
+bool HungUp(int terminal) {
+  struct pollfd fd = {terminal, 0, 0};
+  return poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR));
+}
+
 // Until the child has ended, watching the terminal for a hang-up meanwhile;
 // whether one was passed on.
 bool WaitFor(pid_t pid, int terminal) {
@@ -166,6 +171,9 @@ bool WaitFor(pid_t pid, int terminal) {
     }
     chld.Drain();
   }
+  // A child that ended on the hang-up before we were woken leaves it
+  // unseen above; the terminal tells it still.
+  if (watching) hung_up = HungUp(terminal);
   return hung_up;
 }
 
