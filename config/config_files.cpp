@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -223,6 +224,19 @@ int TakeLocks(pc::dos::WriterLocks& locks, const std::vector<std::string>& paths
   return code;
 }
 
+// Takes the locks of the files that aim(0) .. aim(count - 1) point
+// ConfigPath at, and leaves it at the first.
+int LockAimedFiles(pc::dos::WriterLocks& locks, std::size_t count,
+                   const std::function<void(std::size_t)>& aim) {
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < count; ++i) {
+    aim(i);
+    paths.push_back(Config.ConfigOpenPath);
+  }
+  aim(0);
+  return TakeLocks(locks, paths);
+}
+
 // After the work and with every lock given back: the lock warning, then
 // each file's notice for its second, as if the work happened under it; a
 // failed file's notice stays for the error report.
@@ -265,15 +279,9 @@ void AimAt(const FileWork& work) {
 // first failure, then shows what was done.
 void WriteUnderLocks(const std::vector<FileWork>& works) {
   if (works.empty()) return;
-  std::vector<std::string> paths;
-  for (const FileWork& w : works) {
-    AimAt(w);
-    paths.push_back(Config.ConfigOpenPath);
-  }
-  AimAt(works.front());
   pc::dos::WriterLocks locks;
   std::vector<Done> done;
-  if (int code = TakeLocks(locks, paths); code != 0) {
+  if (int code = LockAimedFiles(locks, works.size(), [&](std::size_t i) { AimAt(works[i]); }); code != 0) {
     done.push_back(DoneNow(works.front().notice, code));
   } else {
     for (const FileWork& w : works) {
@@ -379,14 +387,10 @@ int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& ch
   if (editor) names.push_back(kEditorConfigName);
   if (command) names.push_back(kCommandConfigName);
   if (names.empty()) return 0;
-  std::vector<std::string> paths;
-  for (std::string_view name : names) {
-    ChooseWritePath(name);
-    paths.push_back(Config.ConfigOpenPath);
-  }
-  ChooseWritePath(names.front());
   pc::dos::WriterLocks locks;
-  if (int code = TakeLocks(locks, paths); code != 0) return code;
+  if (int code = LockAimedFiles(locks, names.size(), [&](std::size_t i) { ChooseWritePath(names[i]); });
+      code != 0)
+    return code;
   if (editor) {
     if (int code = ReadForChange<EditorFile>(); code != 0) return code;
   }
