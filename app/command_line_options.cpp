@@ -202,18 +202,6 @@ SettingName NamedSetting(std::string_view name) {
   return *found;
 }
 
-// The text without the blanks after its last other character.
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-std::string_view WithoutBlanksAround(std::string_view text) {
-  text = WithoutTrailingBlanks(text);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
-}
-
 // --- --show: the found files' bytes as stored, never creating a file -----
 
 // A value as --show prints it: a text up to its last non-blank character,
@@ -225,7 +213,7 @@ std::string Shown(std::string_view name, const T& value) {
     return std::to_string(value);
   } else {
     std::string text = value.str();
-    if (name != "EditorCommand") text = WithoutTrailingBlanks(text);
+    if (name != "EditorCommand") text = TrimRight(text);
     return pc::Cp437ToLocale(text);
   }
 }
@@ -367,9 +355,9 @@ bool Apply(const Assignment& assignment, Settings& settings) {
       if (assignment.unless_stored && target == number) return;
       target = number;
     } else {
-      std::string_view stored = WithoutTrailingBlanks(target.view());
-      if (assignment.unless_stored && (stored == WithoutTrailingBlanks(assignment.value) ||
-                                       stored == WithoutTrailingBlanks(assignment.given))) {
+      const std::string stored = TrimRight(target.view());
+      if (assignment.unless_stored &&
+          (stored == TrimRight(assignment.value) || stored == TrimRight(assignment.given))) {
         return;
       }
       target = assignment.value;
@@ -446,7 +434,7 @@ void CheckEditorCommand(const CommandLine& line, const std::vector<Assignment>& 
   }
   const std::string result =
       pc::Cp437ToLocale((option_changed ? BuildEditorCommand(settings) : settings.EditorCommand).str());
-  if (WithoutBlanksAround(line.value) == WithoutBlanksAround(result)) return;
+  if (Trim(line.value) == Trim(result)) return;
   throw BadUsage{line.where + ": EditorCommand=" + Quoted(line.value) +
                      ": built from the six options, which give \"" + result + "\"",
                  false};
