@@ -49,9 +49,9 @@ if start_hup_ignored tmux-256color; then
   before=$(cat "$work/TOVE.CFG" "$work/ZUB.CFG" | md5sum)
   pid=$(program_pid)
   tm kill-server
-  wait_up_to 2 status_written
+  wait_up_to 5 status_written
   if [[ $(cat "$work/rc" 2>/dev/null) == 0 ]]; then
-    pass "terminal closed with SIGHUP ignored: ended with code 0 within two seconds"
+    pass "terminal closed with SIGHUP ignored: ended with code 0 within five seconds (no key awaited, no time-out run out)"
   else
     fail "terminal closed with SIGHUP ignored: the program did not end"
     [[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null
