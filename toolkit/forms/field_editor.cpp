@@ -92,14 +92,7 @@ void FieldEditor::PlaceCursor() const {
   pc::SetCursorPosition(row0, std::max(column0, 0) % pc::kColumns);
 }
 
-// The last position a delete or insert at `pos` may shift: just before the
-// next literal to the right, else LastCol. Literals never move.
-int FieldEditor::SegmentEnd(int pos) const {
-  for (int p = pos + 1; p <= Last(); ++p) {
-    if (Literal(p)) return p - 1;
-  }
-  return Last();
-}
+int FieldEditor::SegmentEnd(int pos) const { return First() + ::SegmentEnd(f_, pos - First()); }
 
 void FieldEditor::DeleteAtCursor() {
   if (!Inside(cursor_) || Literal(cursor_)) return;

@@ -11,16 +11,6 @@ namespace {
 
 int AreaOf(const GetRecord& field) { return std::max(field.AreaWidth(), 0); }
 
-// The last area position an insert at `index` may shift: just before the
-// next literal to the right, else the last one. Literals never move.
-int SegmentEnd(const GetRecord& field, int index) {
-  const int area = AreaOf(field);
-  for (int i = index + 1; i < area; ++i) {
-    if (IsLiteralAt(field, i)) return i - 1;
-  }
-  return area - 1;
-}
-
 int SkipLiterals(const GetRecord& field, int index) {
   while (index < AreaOf(field) && IsLiteralAt(field, index)) ++index;
   return index;
@@ -37,8 +27,7 @@ PasteOutcome PasteChoice(const GetRecord& field, const pc::Paste& paste, PastePl
     start = end + 1;
     if (UpperCase(Trim(piece)) != wanted) continue;
     const std::size_t length = text.view().size();
-    std::string chosen(piece.substr(0, static_cast<std::size_t>(AreaOf(field))));
-    chosen.resize(static_cast<std::size_t>(AreaOf(field)), ' ');
+    std::string chosen = ChoiceShown(field, piece);
     chosen.resize(std::max(length, chosen.size()), ' ');
     text = chosen;
     place.choice = n;

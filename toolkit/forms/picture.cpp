@@ -183,8 +183,20 @@ void NextChoice(const GetRecord& field, int& choice, String255& text) {
   for (int skipped = 1; skipped < choice; ++skipped) start = choices.find(';', start) + 1;
   std::string_view piece = choices.substr(std::min(start, choices.size()));
   piece = piece.substr(0, piece.find(';'));
+  text = ChoiceShown(field, piece);
+}
+
+std::string ChoiceShown(const GetRecord& field, std::string_view choice) {
   const auto width = static_cast<std::size_t>(std::max(field.AreaWidth(), 0));
-  std::string next(piece.substr(0, width));
-  next.resize(width, ' ');
-  text = next;
+  std::string shown(choice.substr(0, width));
+  shown.resize(width, ' ');
+  return shown;
+}
+
+int SegmentEnd(const GetRecord& field, int index) {
+  const int area = std::max(field.AreaWidth(), 0);
+  for (int i = index + 1; i < area; ++i) {
+    if (IsLiteralAt(field, i)) return i - 1;
+  }
+  return area - 1;
 }

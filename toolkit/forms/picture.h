@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "toolkit/forms/get_record.h"
@@ -21,8 +22,14 @@ bool IsLiteralAt(const GetRecord& field, int index);
 bool AcceptChar(const GetRecord& field, int index, char ch, char* stored);
 // Puts every literal of the template back at its position in `text`.
 void PutLiterals(const GetRecord& field, String255& text);
+// The last area position (0-based) a delete or insert at `index` may
+// shift: just before the next literal to the right, else the area's last.
+// Literals never move.
+int SegmentEnd(const GetRecord& field, int index);
 
 // The multiple-choice step of the Space bar: advances `choice` (0 on entry
 // to the field) and replaces `text` by the next choice cut or padded to the
 // field's area.
 void NextChoice(const GetRecord& field, int& choice, String255& text);
+// A choice as the field shows it: cut or padded to the field's area.
+std::string ChoiceShown(const GetRecord& field, std::string_view choice);
