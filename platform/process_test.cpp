@@ -103,9 +103,13 @@ TEST_F(ProcessTest, TheTerminalHangingUpIsPassedOnToTheChild) {
     ioctl(slave, TIOCSCTTY, 0);
     for (int fd : {0, 1, 2}) dup2(slave, fd);
     close(slave);
+    // perl (always there: Debian's perl-base is essential) takes the signal
+    // even where the test was started with hang-ups ignored, as under
+    // nohup: a shell started so may not trap them.
     std::string script =
-        "trap 'echo hang-up > " + out + "; kill $!; exit 0' HUP; sleep 30 & echo ready; wait";
-    int rc = pc::process::RunChild({"/bin/sh", {"-c", script}, {"PATH=/usr/bin:/bin"}});
+        "$SIG{HUP} = sub { open(my $f, '>', $ARGV[0]); print $f \"hang-up\\n\"; exit 0 };"
+        " $| = 1; print \"ready\\n\"; sleep 30";
+    int rc = pc::process::RunChild({"/usr/bin/perl", {"-e", script, out}, {"PATH=/usr/bin:/bin"}});
     _exit(rc);
   }
   close(slave);
