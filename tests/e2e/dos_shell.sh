@@ -4,7 +4,7 @@
 # starts the shell with the prompt line above every prompt and the PROMPT
 # assignment in its environment, its hooks in /tmp when TMPDIR is missing or
 # a plain file, and the user's own prompt still showing the last command's
-# status; EXIT (in bash, sh, zsh and fish) and a shell killed outright
+# status (and bash's EXIT trap of the user's still running); EXIT (in bash, sh, zsh and fish) and a shell killed outright
 # both come back to the main menu, redrawn, on the Dos item, the cursor
 # hidden and the keys working; with a stopped job, EXIT does what the
 # shell's exit does: the first warns, the second leaves. An empty COMSPEC
@@ -94,6 +94,13 @@ shell_session() {
   expect "$shell: the user's prompt shows the last status" "[status 3]"
   line EXIT
   back_on_menu "$shell, EXIT"
+  if [[ ${shell##*/} == bash ]]; then
+    if [[ $(cat "$work/home/exit-trap" 2>/dev/null) == "the user trap, status 3" ]]; then
+      pass "$shell: the user's EXIT trap still runs, with the exit status (the last command's)"
+    else
+      fail "$shell: the user's EXIT trap left '$(cat "$work/home/exit-trap" 2>&1)'"
+    fi
+  fi
   if [[ -f $work/plain && ! -e $work/missing ]]; then pass "$shell: TMPDIR left as it was"; else fail "$shell: TMPDIR changed"; fi
 
   # bash lets a second exit leave only straight after the first.
@@ -127,6 +134,7 @@ mkdir -p "$work/home/.config/fish"
 cat > "$work/home/.bashrc" << 'EOF'
 PROMPT_COMMAND='__status=$?'
 PS1='[status $__status] \$ '
+trap 'echo "the user trap, status $?" > ~/exit-trap' EXIT
 EOF
 echo "PS1='[status \$?] \$ '" > "$work/home/.shrc"
 echo "PS1='[status %?]%# '" > "$work/home/.zshrc"
