@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,34 +11,18 @@
 
 #include "platform/headless.h"
 #include "tests/support/file_test_support.h"
+#include "tests/support/fs_probe_test_support.h"
 #include "tests/support/pc_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Another writer: its own open description of a directory, locked.
-class OtherWriter {
- public:
-  explicit OtherWriter(const fs::path& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-  ~OtherWriter() { Release(); }
-  OtherWriter(const OtherWriter&) = delete;
-  OtherWriter& operator=(const OtherWriter&) = delete;
-  bool Lock() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
-  void Release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
 // A headless PC on which the other writer lets go once the waiting writer
 // has slept `after_ms`.
 class LetGoAfter : public pc::Headless {
  public:
-  LetGoAfter(OtherWriter& other, unsigned after_ms) : other_(other), left_ms_(after_ms) {}
+  LetGoAfter(OtherWritersLock& other, unsigned after_ms) : other_(other), left_ms_(after_ms) {}
   void Sleep(unsigned ms) override {
     Headless::Sleep(ms);
     left_ms_ = ms >= left_ms_ ? 0 : left_ms_ - ms;
@@ -47,7 +30,7 @@ class LetGoAfter : public pc::Headless {
   }
 
  private:
-  OtherWriter& other_;
+  OtherWritersLock& other_;
   unsigned left_ms_;
 };
 
@@ -78,36 +61,36 @@ TEST_F(WriterLocksTest, OneLockPerDirectoryOfTheFinalTargetsHeldUntilReleased) {
   ASSERT_EQ(locks.Take({In("a", "TOVE.CFG"), In("b", "ZUB.CFG"), In("a", "TOVE.CFG")}, 5000), 0);
   EXPECT_EQ(device().now_ms(), start_ms);  // no wait on itself
   EXPECT_TRUE(locks.unlocked().empty());
-  OtherWriter in_a(root_ / "a"), in_b(root_ / "b");
-  EXPECT_FALSE(in_a.Lock());
-  EXPECT_TRUE(in_b.Lock());  // the link's own directory is not locked
+  OtherWritersLock in_a(root_ / "a"), in_b(root_ / "b");
+  EXPECT_FALSE(in_a.Take());
+  EXPECT_TRUE(in_b.Take());  // the link's own directory is not locked
   locks.Release();
-  EXPECT_TRUE(in_a.Lock());
+  EXPECT_TRUE(in_a.Take());
 }
 
 TEST_F(WriterLocksTest, ALockAnotherWriterKeepsIsAViolationAfterFiveSecondsAndNothingStaysHeld) {
-  OtherWriter holder(root_ / "b");
-  ASSERT_TRUE(holder.Lock());
+  OtherWritersLock holder(root_ / "b");
+  ASSERT_TRUE(holder.Take());
   pc::dos::WriterLocks locks;
   const std::uint64_t start_ms = device().now_ms();
   EXPECT_EQ(locks.Take({In("a", "TOVE.CFG"), In("b", "ZUB.CFG")}, 5000), pc::dos::kLockViolation);
   EXPECT_GE(device().now_ms() - start_ms, 5000u);
   EXPECT_LT(device().now_ms() - start_ms, 5100u);
-  OtherWriter probe(root_ / "a");
-  EXPECT_TRUE(probe.Lock());  // a's lock, taken or not, was given back
+  OtherWritersLock probe(root_ / "a");
+  EXPECT_TRUE(probe.Take());  // a's lock, taken or not, was given back
 }
 
 TEST_F(WriterLocksTest, ALockLetGoDuringTheWaitIsTaken) {
-  OtherWriter holder(root_ / "a");
-  ASSERT_TRUE(holder.Lock());
+  OtherWritersLock holder(root_ / "a");
+  ASSERT_TRUE(holder.Take());
   pc::Boot(std::make_unique<LetGoAfter>(holder, 1200));
   pc::dos::WriterLocks locks;
   const std::uint64_t start_ms = device().now_ms();
   EXPECT_EQ(locks.Take({In("a", "TOVE.CFG")}, 5000), 0);
   EXPECT_GE(device().now_ms() - start_ms, 1200u);
   EXPECT_LT(device().now_ms() - start_ms, 1300u);
-  OtherWriter probe(root_ / "a");
-  EXPECT_FALSE(probe.Lock());
+  OtherWritersLock probe(root_ / "a");
+  EXPECT_FALSE(probe.Take());
 }
 
 TEST_F(WriterLocksTest, ADirectoryThatCannotBeOpenedGoesUnlockedWithItsReason) {
@@ -122,8 +105,8 @@ TEST_F(WriterLocksTest, ADirectoryThatCannotBeOpenedGoesUnlockedWithItsReason) {
   ASSERT_EQ(locks.unlocked().size(), 1u);
   EXPECT_EQ(locks.unlocked()[0].directory, (root_ / "a").string());
   EXPECT_EQ(locks.unlocked()[0].reason, "Permission denied");
-  OtherWriter in_b(root_ / "b");
-  EXPECT_FALSE(in_b.Lock());
+  OtherWritersLock in_b(root_ / "b");
+  EXPECT_FALSE(in_b.Take());
 }
 
 }  // namespace

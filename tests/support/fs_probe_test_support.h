@@ -1,5 +1,5 @@
-// File-system probes for tests above the platform layer, which keep clear
-// of the system's headers.
+// File-system probes for the tests: through them, those above the platform
+// layer keep clear of the system's headers.
 #pragma once
 
 #include <filesystem>
