@@ -225,13 +225,17 @@ int TakeLocks(pc::dos::WriterLocks& locks, const std::vector<std::string>& paths
 }
 
 // Takes the locks of the files that aim(0) .. aim(count - 1) point
-// ConfigPath at, and leaves it at the first.
-int LockAimedFiles(pc::dos::WriterLocks& locks, std::size_t count,
+// ConfigPath at, and leaves it at the first. The current directory is
+// locked too: another writer creates a missing file there, under that
+// lock, and the search then finds it before one along PATH, so the file a
+// step finds again under the locks is always one whose place is locked.
+int LockAimedFiles(pc::dos::WriterLocks& locks, const std::vector<std::string_view>& names,
                    const std::function<void(std::size_t)>& aim) {
   std::vector<std::string> paths;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
     aim(i);
     paths.push_back(Config.ConfigOpenPath);
+    paths.emplace_back(names[i]);
   }
   aim(0);
   return TakeLocks(locks, paths);
@@ -281,7 +285,9 @@ void WriteUnderLocks(const std::vector<FileWork>& works) {
   if (works.empty()) return;
   pc::dos::WriterLocks locks;
   std::vector<Done> done;
-  if (int code = LockAimedFiles(locks, works.size(), [&](std::size_t i) { AimAt(works[i]); }); code != 0) {
+  std::vector<std::string_view> names;
+  for (const FileWork& w : works) names.push_back(w.name);
+  if (int code = LockAimedFiles(locks, names, [&](std::size_t i) { AimAt(works[i]); }); code != 0) {
     done.push_back(DoneNow(works.front().notice, code));
   } else {
     for (const FileWork& w : works) {
@@ -388,8 +394,7 @@ int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& ch
   if (command) names.push_back(kCommandConfigName);
   if (names.empty()) return 0;
   pc::dos::WriterLocks locks;
-  if (int code = LockAimedFiles(locks, names.size(), [&](std::size_t i) { ChooseWritePath(names[i]); });
-      code != 0)
+  if (int code = LockAimedFiles(locks, names, [&](std::size_t i) { ChooseWritePath(names[i]); }); code != 0)
     return code;
   if (editor) {
     if (int code = ReadForChange<EditorFile>(); code != 0) return code;

@@ -173,6 +173,21 @@ TEST_F(ConfigSaveTest, ALockHeldPastFiveSecondsIsErrorThirtyThreeWithNothingWrit
             std::string::npos);
 }
 
+// A file found along PATH: another writer may create one here meanwhile,
+// which the search would then find first, so this directory is locked too.
+TEST_F(ConfigSaveTest, AFileFoundAlongPathWaitsForTheCurrentDirectorysLockToo) {
+  const fs::path bin = scratch_.Dir("bin");
+  pc::dos::SetEnv("PATH", bin.string());
+  const Bytes stored = EditorBytes(bin.string() + "/TOVE.CFG", "SS.EXE", 1024);
+  WriteBytes(bin / "TOVE.CFG", stored);
+  ReadEditorConfig();
+  Config.EditorSettings.MaxLines = 200;
+  OtherWritersLock other(scratch_.root());
+  ASSERT_TRUE(other.Take());
+  EXPECT_EQ(pc::RunUntilHalt(WriteEditorConfig), 33);
+  EXPECT_EQ(ReadBytes(bin / "TOVE.CFG"), stored);
+}
+
 TEST_F(ConfigSaveTest, NoLockIsHeldDuringTheNoticesOrTheErrorReport) {
   ReadBoth(Editor("SS.EXE", 1024), CommandBytes(Cwd() + "/ZUB.CFG"));
   timeline_->WatchLockOf(scratch_.root());
