@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <tuple>
 #include <utility>
 
 #include "platform/bios.h"
@@ -25,7 +24,7 @@ constexpr unsigned kRetryMs = 10;
 
 struct Candidate {
   int fd;
-  std::uint64_t device, inode;
+  FileId id;
   std::string directory;
 };
 
@@ -72,20 +71,17 @@ int WriterLocks::Take(const std::vector<std::string>& paths, unsigned wait_ms) {
       if (fd >= 0) ::close(fd);
       continue;
     }
-    Candidate candidate{fd, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                        dir};
-    auto same = [&](const Candidate& c) {
-      return c.device == candidate.device && c.inode == candidate.inode;
-    };
+    Candidate candidate{
+        fd, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}, dir};
+    auto same = [&](const Candidate& c) { return c.id == candidate.id; };
     if (std::any_of(candidates.begin(), candidates.end(), same)) {
       ::close(fd);
     } else {
       candidates.push_back(std::move(candidate));
     }
   }
-  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
-  });
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.id < b.id; });
   const std::uint64_t deadline = NowMs() + wait_ms;
   int result = 0;
   for (const Candidate& c : candidates) {
