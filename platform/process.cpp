@@ -11,6 +11,7 @@
 
 #include "platform/device.h"
 #include "platform/signals.h"
+#include "platform/terminal_input.h"
 
 namespace pc::process {
 namespace {
@@ -140,11 +141,6 @@ bool Ended(pid_t pid, int options) {
   }
 }
 
-bool HungUp(int terminal) {
-  struct pollfd fd = {terminal, 0, 0};
-  return poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR));
-}
-
 // Until the child has ended, watching the terminal for a hang-up meanwhile;
 // whether one was passed on.
 bool WaitFor(pid_t pid, int terminal) {
@@ -173,7 +169,7 @@ bool WaitFor(pid_t pid, int terminal) {
   }
   // A child that ended on the hang-up before we were woken leaves it
   // unseen above; the terminal tells it still.
-  if (watching) hung_up = HungUp(terminal);
+  if (watching) hung_up = TerminalHungUp(terminal);
   return hung_up;
 }
 

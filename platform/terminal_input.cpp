@@ -25,11 +25,6 @@ constexpr std::size_t kMaxPending = 64 * 1024;
 // program name, not for a flood replayed long after.
 constexpr std::size_t kMaxTypeAhead = 64;
 
-bool HungUp(int fd) {
-  struct pollfd p = {fd, POLLIN, 0};
-  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
-}
-
 TerminalFlavour FlavourOf(std::string_view term) {
   if (term.starts_with("rxvt")) return TerminalFlavour::kRxvt;
   if (term.starts_with("linux")) return TerminalFlavour::kLinux;
@@ -60,6 +55,11 @@ int EscDelayFromEnvironment(int default_ms, int max_ms) {
 }
 
 }  // namespace
+
+bool TerminalHungUp(int fd) {
+  struct pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
 
 void TerminalInput::TakeRawModes() {
   struct termios t {};
@@ -106,7 +106,7 @@ std::size_t TerminalInput::ReadAvailable() {
   // Called once poll said the terminal is readable: nothing to read then is
   // its end when the terminal also says it hung up (rather than a signal
   // handler having drained it meanwhile); an error is its end too.
-  if (n == 0 && HungUp(in_fd_)) input_lost_ = true;
+  if (n == 0 && TerminalHungUp(in_fd_)) input_lost_ = true;
   if (n < 0 && errno != EINTR && errno != EAGAIN) input_lost_ = true;
   if (n <= 0) return 0;
   pending_.append(chunk, static_cast<std::size_t>(n));

@@ -27,6 +27,9 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
 constexpr std::string_view kPasteOn = "\x1b[?2004h";
 constexpr std::string_view kPasteOff = "\x1b[?2004l";
 
+// Whether the terminal on `fd` has hung up (or is gone), without waiting.
+bool TerminalHungUp(int fd);
+
 class TerminalInput {
  public:
   // `bell` rings when keys are dropped (once for a burst).
