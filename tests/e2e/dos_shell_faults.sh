@@ -83,7 +83,7 @@ plainly() {
 
 # Starts the program with SHELL=$1 (run by the command words in $2, if
 # given), goes to the shell and notes the program's pid in $program and the
-# shell's in $shell.
+# shell's in $shell_pid.
 start_shell() {
   local shell=$1
   rm -rf "$work/TOVE.CFG" "$work/ZUB.CFG" "$work/tmp" "$work/ppid" "$work/pid" "$work/job"
@@ -104,8 +104,8 @@ start_shell() {
     line "echo \$PPID > '$work/ppid'; echo \$\$ > '$work/pid'"
   fi
   wait_until pids_noted
-  program=$(cat "$work/ppid" 2>/dev/null) shell=$(cat "$work/pid" 2>/dev/null)
-  [[ -n $program && -n $shell && -e $swap_file ]] && hook_directory
+  program=$(cat "$work/ppid" 2>/dev/null) shell_pid=$(cat "$work/pid" 2>/dev/null)
+  [[ -n $program && -n $shell_pid && -e $swap_file ]] && hook_directory
 }
 
 pids_noted() { [[ -s $work/ppid && -s $work/pid ]]; }
@@ -116,11 +116,11 @@ hook_directory() { compgen -G "$work/tmp/tovecfg-shell-*" > /dev/null; }
 # Neither process, nor the swap file, nor the hook directory is left.
 nothing_left() {
   local what=$1
-  if wait_until pid_gone "$program" && wait_until pid_gone "$shell"; then
+  if wait_until pid_gone "$program" && wait_until pid_gone "$shell_pid"; then
     pass "$what: the shell and the program have ended"
   else
-    fail "$what: still running: $(ps -o pid=,stat=,args= -p "$program,$shell" | tr '\n' ';')"
-    kill -KILL "$program" "$shell" 2>/dev/null
+    fail "$what: still running: $(ps -o pid=,stat=,args= -p "$program,$shell_pid" | tr '\n' ';')"
+    kill -KILL "$program" "$shell_pid" 2>/dev/null
   fi
   if [[ ! -e $swap_file ]] && ! hook_directory; then
     pass "$what: no swap file, no hook directory"
@@ -130,8 +130,8 @@ nothing_left() {
 }
 
 # The terminal closes while the shell is busy or at its prompt, a job in
-# the background; the outcome the same shell has when run plainly is
-# wanted, or is given as $3. With $4 "late" the program hears of it late
+# the background; the outcome the same shell has when run plainly (given
+# as $3, else found) is wanted. With $4 "late" the program hears of it late
 # (stopped meanwhile, as a loaded machine may leave it): the kernel's
 # hang-up has reached the shell's foreground command, or its read, first.
 hang_up_case() {
@@ -151,7 +151,8 @@ hang_up_case() {
   [[ -n $late ]] && kill -STOP "$program"
   tm kill-server
   if [[ -n $late ]]; then
-    sleep 1
+    # (The shell ends on the hang-up itself; a bound, should it not.)
+    wait_up_to 5 pid_gone "$shell_pid"
     kill -CONT "$program"
   fi
   nothing_left "$what"
@@ -187,31 +188,35 @@ shell_lane() { # shell_lane NAME
   # At its prompt bash reads the dead terminal and could end on that before
   # the hang-up reached it, keeping its jobs: a race, so several rounds; the
   # order that loses it, for every shell, is the late case below.
-  local want
-  want=$(plainly "$shell" prompt)
+  local prompt busy
+  prompt=$(plainly "$shell" prompt)
   if [[ $1 == bash-prompt ]]; then
-    for _ in $(seq 10); do hang_up_case "$shell" prompt "$want"; done
+    for _ in $(seq 10); do hang_up_case "$shell" prompt "$prompt"; done
     return
   fi
+  busy=$(plainly "$shell" busy)
   if [[ $name == bash || $name == sh ]]; then
-    signal_cases "$shell"
+    signal_cases "$shell" "$busy"
   else
-    hang_up_case "$shell"
+    hang_up_case "$shell" busy "$busy"
   fi
-  [[ $name != bash ]] && hang_up_case "$shell" prompt "$want"
-  hang_up_case "$shell" prompt "$want" late
-  hang_up_case "$shell" busy "" late
+  [[ $name != bash ]] && hang_up_case "$shell" prompt "$prompt"
+  hang_up_case "$shell" prompt "$prompt" late
+  hang_up_case "$shell" busy "$busy" late
   # A disowned job is the shell's no more: it survives.
   if [[ $name == bash ]]; then
-    hang_up_case "$shell" disowned
-    hang_up_case "$shell" disowned "" late
+    local disowned
+    disowned=$(plainly "$shell" disowned)
+    hang_up_case "$shell" disowned "$disowned"
+    hang_up_case "$shell" disowned "$disowned" late
   fi
 }
 
-# SIGINT, SIGTERM, SIGHUP, the busy shell's hang-up and the terminal closing
-# (also with hang-ups ignored) under a shell that is run as sh or bash.
-signal_cases() { # signal_cases SHELL
-  local shell=$1
+# SIGINT, SIGTERM, SIGHUP, the busy shell's hang-up (its job's fate as
+# plainly given) and the terminal closing (also with hang-ups ignored)
+# under a shell that is run as sh or bash.
+signal_cases() { # signal_cases SHELL BUSY
+  local shell=$1 busy=$2
   # SIGINT is the shell's business: the program ignores its own, and a
   # Ctrl-C at the prompt stays in the shell.
   if start_shell "$shell"; then
@@ -241,7 +246,7 @@ signal_cases() { # signal_cases SHELL
     fi
   done
 
-  hang_up_case "$shell"
+  hang_up_case "$shell" busy "$busy"
 
   # The terminal closes. Also with hang-ups ignored from the start (the
   # shell inherits that): no signal then comes, and the program, once the
