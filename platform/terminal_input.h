@@ -58,7 +58,8 @@ class TerminalInput {
   // How long a wait for the terminal may last: a paste under way ends after
   // a time without input.
   int WaitLimit(int timeout_ms) const;
-  // Ends a paste that went too long without input; true when it reached the PC.
+  // Ends a paste that went too long without input and hands what it holds
+  // to the PC.
   void ExpirePaste();
   // Delivers what was held back while the keyboard buffer was full, taking
   // the Esc delay for a sequence it ends in; true when the caller need not

@@ -11,6 +11,18 @@
 
 namespace field_edit {
 
+namespace {
+
+double TimeNumber(std::string_view text) {
+  std::string digits;
+  for (std::size_t at : {0u, 3u, 6u}) {
+    if (at < text.size()) digits += text.substr(at, 2);
+  }
+  return TextToReal(digits);
+}
+
+}  // namespace
+
 // The check also rewrites the text (zero-padded date, blanks as "0" in a time).
 bool FieldEditor::DateOrTimeValid() {
   String255 text = c_.EditBuffer;
@@ -51,14 +63,6 @@ bool FieldEditor::RequiredOk() {
     }
     default: return true;
   }
-}
-
-double TimeNumber(std::string_view text) {
-  std::string digits;
-  for (std::size_t at : {0u, 3u, 6u}) {
-    if (at < text.size()) digits += text.substr(at, 2);
-  }
-  return TextToReal(digits);
 }
 
 bool FieldEditor::RangeOk() const {

@@ -4,10 +4,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/heap.h"
 #include "platform/video.h"
 #include "toolkit/core/direct_output.h"
-#include "toolkit/core/errors.h"
 #include "toolkit/core/mouse.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/forms/field_editor.h"
