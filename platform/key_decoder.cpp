@@ -144,28 +144,21 @@ DecodedInput Named(int key, std::uint8_t modifiers, std::size_t consumed) {
   return Key(WordFor(key, modifiers), modifiers, consumed);
 }
 
-DecodedInput Skip(std::size_t consumed) {
+// An event that carries no key: only its kind and the bytes it took.
+DecodedInput Event(DecodedInput::Kind kind, std::size_t consumed) {
   DecodedInput out;
-  out.kind = DecodedInput::Kind::kSkip;
+  out.kind = kind;
   out.consumed = consumed;
   return out;
 }
 
-DecodedInput Refused(std::size_t consumed) {
-  DecodedInput out;
-  out.kind = DecodedInput::Kind::kRefused;
-  out.consumed = consumed;
-  return out;
-}
+DecodedInput Skip(std::size_t consumed) { return Event(DecodedInput::Kind::kSkip, consumed); }
+
+DecodedInput Refused(std::size_t consumed) { return Event(DecodedInput::Kind::kRefused, consumed); }
 
 DecodedInput NeedMore() { return DecodedInput{}; }
 
-DecodedInput PasteStart(std::size_t consumed) {
-  DecodedInput out;
-  out.kind = DecodedInput::Kind::kPasteStart;
-  out.consumed = consumed;
-  return out;
-}
+DecodedInput PasteStart(std::size_t consumed) { return Event(DecodedInput::Kind::kPasteStart, consumed); }
 
 // The terminfo key capabilities that name one of the PC's keys.
 struct CapabilityKey {
