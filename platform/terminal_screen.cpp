@@ -229,13 +229,12 @@ void TerminalScreen::SetUpGlyphs() {
 }
 
 // The program's screen and the modes its drawing needs: the line-drawing set
-// enabled, the whole screen to scroll, no insert mode, wrapping on, the
-// keypad as the terminal's own.
+// enabled, no insert mode, wrapping on, the keypad as the terminal's own.
+// (The whole screen to scroll comes with the repaint that follows: the size
+// just read leaves the writer knowing nothing of the screen.)
 std::string TerminalScreen::TakeBytes() const {
   std::string bytes;
-  for (const char* name : {"enacs", "smcup"}) AppendPadded(bytes, Capability(name));
-  if (!caps_.csr.empty()) AppendPadded(bytes, WithParameters(caps_.csr, 0, rows_ - 1));
-  for (const char* name : {"rmir", "smam", "rmkx"}) AppendPadded(bytes, Capability(name));
+  for (const char* name : {"enacs", "smcup", "rmir", "smam", "rmkx"}) AppendPadded(bytes, Capability(name));
   return bytes;
 }
 
