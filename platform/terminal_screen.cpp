@@ -238,12 +238,20 @@ std::string TerminalScreen::TakeBytes() const {
   return bytes;
 }
 
+// Plain characters and the normal set: sgr0, and rmacs where sgr0 does not
+// end the line-drawing set itself (`padded`: with terminfo's padding).
+std::string TerminalScreen::RenditionReset(bool padded) const {
+  auto pad = [padded](const std::string& cap) { return padded ? Padded(cap) : WithoutPadding(cap); };
+  std::string reset = pad(caps_.sgr0);
+  const std::string rmacs = pad(caps_.rmacs);
+  if (reset.find(rmacs) == std::string::npos) reset += rmacs;
+  return reset;
+}
+
 std::string TerminalScreen::GiveBackBytes() const {
   std::string bytes;
   if (cursor_shapes_) bytes += kCursorShapeReset;
-  bytes += WithoutPadding(caps_.sgr0);
-  const std::string rmacs = WithoutPadding(caps_.rmacs);
-  if (bytes.find(rmacs) == std::string::npos) bytes += rmacs;
+  bytes += RenditionReset(false);
   bytes += WithoutPadding(caps_.cnorm);
   // Without an alternate screen the program's last screen would stay under
   // the shell's prompt: clear it, as the program found a screen to use.
@@ -254,9 +262,7 @@ std::string TerminalScreen::GiveBackBytes() const {
 void TerminalScreen::Leave() {
   if (!cursor_shape_sent_.empty()) out_ += kCursorShapeReset;
   cursor_shape_sent_ = {};
-  std::string reset = Padded(caps_.sgr0);
-  if (reset.find(Padded(caps_.rmacs)) == std::string::npos) reset += Padded(caps_.rmacs);
-  out_ += reset;
+  out_ += RenditionReset(true);
   if (!writer_.CursorShown()) AppendPadded(out_, caps_.cnorm);
   AppendPadded(out_, WithParameters(caps_.cup, rows_ - 1, 0));
   AppendPadded(out_, Capability("rmcup"));

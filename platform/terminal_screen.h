@@ -83,6 +83,7 @@ class TerminalScreen {
   void SetUpGlyphs();
   void SetUpPens(bool monochrome);
   std::string TakeBytes() const;
+  std::string RenditionReset(bool padded) const;
   void DrawNotice(int frame_rows, int shown_rows, int shown_columns);
   void Flush();
 
