@@ -228,13 +228,15 @@ std::string Cp437ToUtf8(const std::string& cp437) {
   return out;
 }
 
-std::uint8_t UnicodeToCp437(char32_t cp) {
+std::optional<std::uint8_t> Cp437ByteOf(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return static_cast<std::uint8_t>(cp);
   // (Byte 0 shows as a blank, which is byte 0x20's.)
   for (const Glyph& g : kGlyphs)
     if (g.glyph == cp && g.byte != 0) return g.byte;
-  return '?';
+  return std::nullopt;
 }
+
+std::uint8_t UnicodeToCp437(char32_t cp) { return Cp437ByteOf(cp).value_or('?'); }
 
 Utf8 DecodeUtf8(std::string_view bytes) {
   auto lead = static_cast<std::uint8_t>(bytes[0]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ char32_t Cp437ToUnicode(std::uint8_t ch);
 char Cp437ToAscii(std::uint8_t ch);
 // UTF-8 text of a run of CP437 bytes.
 std::string Cp437ToUtf8(const std::string& cp437);
+// The CP437 byte of a Unicode code point; none where the code page lacks it.
+std::optional<std::uint8_t> Cp437ByteOf(char32_t cp);
 // Best CP437 byte for a Unicode code point ('?' when there is none).
 std::uint8_t UnicodeToCp437(char32_t cp);
 

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <optional>
 
 #include "platform/cp437.h"
 
@@ -128,9 +129,9 @@ TypedChar DecodeTypedChar(std::string_view bytes, bool at_end, bool utf8) {
     }
     cp = static_cast<char32_t>(wide);
   }
-  std::uint8_t ch = UnicodeToCp437(cp);
-  if ((ch == '?' && cp != U'?') || ch < 0x20 || ch == 0x7F) return Refused(length);
-  return Char(ch, length);
+  const std::optional<std::uint8_t> ch = Cp437ByteOf(cp);
+  if (!ch || *ch < 0x20 || *ch == 0x7F) return Refused(length);
+  return Char(*ch, length);
 }
 
 std::string Cp437ToLocale(std::string_view cp437) {
@@ -159,9 +160,9 @@ Cp437Text LocaleToCp437(std::string_view text) {
     // Malformed, cut short, or a zero byte (which no argument holds).
     if (length == 0 || length > text.size()) return {Cp437Text::Fault::kUnreadable, {}};
     auto cp = static_cast<char32_t>(wide);
-    std::uint8_t byte = UnicodeToCp437(cp);
-    if (byte == '?' && cp != U'?') return {Cp437Text::Fault::kNotInCodePage, {}};
-    converted.cp437 += static_cast<char>(byte);
+    const std::optional<std::uint8_t> byte = Cp437ByteOf(cp);
+    if (!byte) return {Cp437Text::Fault::kNotInCodePage, {}};
+    converted.cp437 += static_cast<char>(*byte);
     text.remove_prefix(length);
   }
   return converted;

@@ -86,9 +86,9 @@ std::string ToCp437(const std::string& utf8, int line) {
       cp = cp << 6 | (c & 0x3F);
     }
     i += 1 + extra;
-    const std::uint8_t byte = pc::UnicodeToCp437(cp);
-    if (byte == '?' && cp != U'?') Fail(line, "character without a code page 437 byte");
-    out.push_back(static_cast<char>(byte));
+    const std::optional<std::uint8_t> byte = pc::Cp437ByteOf(cp);
+    if (!byte) Fail(line, "character without a code page 437 byte");
+    out.push_back(static_cast<char>(*byte));
   }
   return out;
 }
