@@ -429,14 +429,7 @@ void FieldEditor::EnterChar(char ch) {
   }
   typed_ = true;
   std::string text = Text();
-  const auto at = static_cast<std::size_t>(cursor_ - First());
-  if (Colors.InsertMode) {
-    const auto end = static_cast<std::size_t>(SegmentEnd(cursor_) - First());
-    text.erase(end, 1);
-    text.insert(at, 1, stored);
-  } else {
-    text[at] = stored;
-  }
+  PutCharAt(f_, text, cursor_ - First(), stored, Colors.InsertMode);
   SetText(std::move(text));
   Draw();
   if (f_.FieldType == kPasswordField) {

@@ -64,13 +64,7 @@ PasteOutcome PasteIntoField(const GetRecord& field, const pc::Paste& paste, Past
       refused = true;
       continue;
     }
-    const auto at = static_cast<std::size_t>(index);
-    if (place.insert) {
-      chars.erase(static_cast<std::size_t>(SegmentEnd(field, index)), 1);
-      chars.insert(at, 1, stored);
-    } else {
-      chars[at] = stored;
-    }
+    PutCharAt(field, chars, index, stored, place.insert);
     ++taken;
     ++index;
   }

@@ -193,6 +193,16 @@ std::string ChoiceShown(const GetRecord& field, std::string_view choice) {
   return shown;
 }
 
+void PutCharAt(const GetRecord& field, std::string& text, int index, char stored, bool insert) {
+  const auto at = static_cast<std::size_t>(index);
+  if (insert) {
+    text.erase(static_cast<std::size_t>(SegmentEnd(field, index)), 1);
+    text.insert(at, 1, stored);
+  } else {
+    text[at] = stored;
+  }
+}
+
 int SegmentEnd(const GetRecord& field, int index) {
   const int area = std::max(field.AreaWidth(), 0);
   for (int i = index + 1; i < area; ++i) {

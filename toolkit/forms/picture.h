@@ -26,6 +26,9 @@ void PutLiterals(const GetRecord& field, String255& text);
 // shift: just before the next literal to the right, else the area's last.
 // Literals never move.
 int SegmentEnd(const GetRecord& field, int index);
+// Puts a character taken at area position `index` into the edit text: over
+// the one there, or, inserting, shifting the rest of its segment right.
+void PutCharAt(const GetRecord& field, std::string& text, int index, char stored, bool insert);
 
 // The multiple-choice step of the Space bar: advances `choice` (0 on entry
 // to the field) and replaces `text` by the next choice cut or padded to the
