@@ -76,11 +76,20 @@ Record RecordOf(Fields fields, const Settings& settings, std::string_view header
   return record;
 }
 
+// (Two counted strings compare by their views: their == takes a view, and
+// between two of them C++20 would try it with the operands reversed too.)
+template <std::size_t N>
+bool SameValue(const CountedString<N>& a, const CountedString<N>& b) {
+  return a.view() == b.view();
+}
+bool SameValue(std::int16_t a, std::int16_t b) { return a == b; }
+
 template <typename Settings, typename Fields>
 Settings Merged(Fields fields, const Settings& session, const Settings& read, const Settings& current) {
   Settings merged = current;
   fields([&](std::string_view, [[maybe_unused]] auto field, auto... setting) {
-    ((merged.*setting = session.*setting == read.*setting ? current.*setting : session.*setting), ...);
+    ((merged.*setting = SameValue(session.*setting, read.*setting) ? current.*setting : session.*setting),
+     ...);
   });
   return merged;
 }
