@@ -68,12 +68,17 @@ void TakeDirectory(Request& request, std::string directory) {
   request.directory = std::move(directory);
 }
 
+// The words that are options still after the action's word.
+bool IsLaterOption(std::string_view word) {
+  return word == "--" || word == "--dir" || word.starts_with(kDirEquals);
+}
+
 Request Parse(const std::vector<std::string>& parameters) {
   Request request;
   bool options_ended = false;
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const std::string& word = parameters[i];
-    if (options_ended) {
+    if (options_ended || (request.action != Action::kNone && !IsLaterOption(word))) {
       request.operands.push_back(word);
     } else if (word == "--") {
       options_ended = true;
@@ -82,8 +87,6 @@ Request Parse(const std::vector<std::string>& parameters) {
       TakeDirectory(request, parameters[++i]);
     } else if (word.starts_with(kDirEquals)) {
       TakeDirectory(request, word.substr(kDirEquals.size()));
-    } else if (request.action != Action::kNone) {
-      request.operands.push_back(word);  // after the action's word, the rest are its operands
     } else {
       auto action = ActionOf(word);
       if (!action) throw BadUsage{"unknown option " + Quoted(word)};
