@@ -286,6 +286,7 @@ void WriteUnderLocks(const std::vector<FileWork>& works) {
   pc::dos::WriterLocks locks;
   std::vector<Done> done;
   std::vector<std::string_view> names;
+  names.reserve(works.size());
   for (const FileWork& w : works) names.push_back(w.name);
   if (int code = LockAimedFiles(locks, names, [&](std::size_t i) { AimAt(works[i]); }); code != 0) {
     done.push_back(DoneNow(works.front().notice, code));
