@@ -1,6 +1,7 @@
 #include "config/config_records.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,19 +77,11 @@ Record RecordOf(Fields fields, const Settings& settings, std::string_view header
   return record;
 }
 
-// (Two counted strings compare by their views: their == takes a view, and
-// between two of them C++20 would try it with the operands reversed too.)
-template <std::size_t N>
-bool SameValue(const CountedString<N>& a, const CountedString<N>& b) {
-  return a.view() == b.view();
-}
-bool SameValue(std::int16_t a, std::int16_t b) { return a == b; }
-
 template <typename Settings, typename Fields>
 Settings Merged(Fields fields, const Settings& session, const Settings& read, const Settings& current) {
   Settings merged = current;
   fields([&](std::string_view, [[maybe_unused]] auto field, auto... setting) {
-    ((merged.*setting = SameValue(session.*setting, read.*setting) ? current.*setting : session.*setting),
+    ((merged.*setting = SameSetting(session.*setting, read.*setting) ? current.*setting : session.*setting),
      ...);
   });
   return merged;
@@ -97,7 +90,34 @@ Settings Merged(Fields fields, const Settings& session, const Settings& read, co
 constexpr auto kEditorFields = [](auto&& visit) { EditorFields(visit); };
 constexpr auto kCommandFields = [](auto&& visit) { CommandFields(visit); };
 
+template <typename Settings, typename Fields>
+std::vector<std::string_view> Changed(Fields fields, const Settings& now, const Settings& base) {
+  std::vector<std::string_view> names;
+  fields([&](std::string_view name, [[maybe_unused]] auto field, auto... setting) {
+    if (((!SameSetting(now.*setting, base.*setting)) || ...)) names.push_back(name);
+  });
+  return names;
+}
+
 }  // namespace
+
+bool SameSettingText(std::string_view a, std::string_view b) {
+  auto stored = [](std::string_view text) {
+    std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  };
+  return stored(a) == stored(b);
+}
+
+std::vector<std::string_view> ChangedEditorSettings(const EditorSettingsData& now,
+                                                    const EditorSettingsData& base) {
+  return Changed(kEditorFields, now, base);
+}
+
+std::vector<std::string_view> ChangedCommandSettings(const CommandSettingsData& now,
+                                                     const CommandSettingsData& base) {
+  return Changed(kCommandFields, now, base);
+}
 
 std::array<std::uint8_t, kEditorConfigBytes> StoreEditorConfig(const EditorConfig& record) {
   std::array<std::uint8_t, kEditorConfigBytes> bytes{};

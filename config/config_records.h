@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "toolkit/core/counted_string.h"
 
@@ -137,8 +138,28 @@ CommandSettingsData CommandSettingsOf(const CommandConfig& record);
 EditorConfig EditorConfigOf(const EditorSettingsData& settings, std::string_view file_name);
 CommandConfig CommandConfigOf(const CommandSettingsData& settings, std::string_view file_name);
 
+// The one rule for "changed", which every writer's question of it asks: two
+// values of a setting are the same when they are the same as the program
+// stores them. Texts are stored blank-padded by the forms and --set, and
+// unpadded by the defaults and by writers elsewhere, so trailing blanks do not
+// count (a Yes/No option's "No " is "No"); a menu item is compared at the 12
+// characters the settings keep; a number by its value.
+bool SameSettingText(std::string_view a, std::string_view b);
+template <std::size_t N, std::size_t M>
+bool SameSetting(const CountedString<N>& a, const CountedString<M>& b) {
+  return SameSettingText(a.view(), b.view());
+}
+inline bool SameSetting(std::int16_t a, std::int16_t b) { return a == b; }
+
+// The names of the settings whose value in `now` differs from `base` by the
+// rule above, in file order.
+std::vector<std::string_view> ChangedEditorSettings(const EditorSettingsData& now,
+                                                    const EditorSettingsData& base);
+std::vector<std::string_view> ChangedCommandSettings(const CommandSettingsData& now,
+                                                     const CommandSettingsData& base);
+
 // What a save writes over a file that changed since it was read: a setting
-// the session changed (its value differs from the one read) keeps the
+// the session changed (by SameSetting, against the one read) keeps the
 // session's value, every other one takes the file's current value, so where
 // both sides changed one the session wins. The editor command follows the
 // file, or is built anew from the merged options when the session accepted

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,12 @@ TEST(MergeTest, WhatTheSessionChangedWinsTheRestFollowsTheFile) {
       {"an options form accepted unchanged still rebuilds", [](auto&) {},
        [](auto& f) { f.RestoreScreen = "No ", f.EditorCommand = "HAND MADE"; }, true,
        [](auto& e) { e.RestoreScreen = "No ", e.EditorCommand = "NORESTORE "; }},
+      {"a text accepted unchanged, padded as the forms store it, is no change",
+       [](auto& s) { s.SpellChecker = "SS.EXE" + std::string(34, ' '), s.WordWrap = "No"; },
+       [](auto& f) { f.SpellChecker = "ASPELL", f.WordWrap = "Yes"; }, false,
+       [](auto& e) { e.SpellChecker = "ASPELL", e.WordWrap = "Yes"; }},
+      {"a value changed and changed back is no change", [](auto& s) { s.MaxLines = 1024; },
+       [](auto& f) { f.MaxLines = 99; }, false, [](auto& e) { e.MaxLines = 99; }},
       {"without the form the command is the file's", [](auto& s) { s.SpellChecker = "ISPELL"; },
        [](auto& f) { f.EditorCommand = "HAND MADE"; }, false,
        [](auto& e) { e.SpellChecker = "ISPELL", e.EditorCommand = "HAND MADE"; }},
@@ -97,9 +105,29 @@ TEST(MergeTest, EveryZubSettingMergesOnItsOwn) {
   expected.HelpLine2 = "Mine";
   expected.MenuItem3 = "[T]heirs";
   expected.Program2 = "THEIRS.EXE";
+  session.Program3 = std::string(40, ' ');  // the form's padding of an empty field
+  file.Program3 = "LINT.EXE";
+  session.MenuItem1 = "[A]lpha     ";
+  file.MenuItem1 = "[A]lpha two";
+  expected.Program3 = "LINT.EXE";
+  expected.MenuItem1 = "[A]lpha two";
   CommandSettingsData merged = MergeCommandSettings(session, read, file);
   EXPECT_EQ(StoreCommandConfig(CommandConfigOf(merged, "x")),
             StoreCommandConfig(CommandConfigOf(expected, "x")));
+}
+
+TEST(ChangedTest, NamesOnlyWhatDiffersAsStored) {
+  EditorSettingsData base = EditorSettingsOf(DefaultEditorConfig("x"));
+  EditorSettingsData now = base;
+  now.SpellChecker = "SS.EXE   ";
+  now.StatusBar = "Yes";
+  EXPECT_TRUE(ChangedEditorSettings(now, base).empty());
+  now.MaxLines = 7;
+  now.DisplayRuler = "Yes";
+  EXPECT_EQ(ChangedEditorSettings(now, base), (std::vector<std::string_view>{"MaxLines", "DisplayRuler"}));
+  CommandSettingsData zub_base, zub_now;
+  zub_now.HelpLine2 = " x";  // a leading blank is the value's own
+  EXPECT_EQ(ChangedCommandSettings(zub_now, zub_base), (std::vector<std::string_view>{"HelpLine2"}));
 }
 
 }  // namespace
