@@ -163,7 +163,7 @@ Next FieldEditor::WaitPass() {
   PlaceCursor();
   Gets.CurrentGetNumber = f_.GetNumber;
   InputEvent event{};
-  ReadEvent(event);
+  ReadEvent(event, PasteUse::kTake);
   if (event.Kind == kMouseEvent) return HandleMouse(event);
   if (event.Kind == kPasteEvent) return HandlePaste();
   return HandleKey(event.Char, event.Code);
