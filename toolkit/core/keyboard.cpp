@@ -39,6 +39,7 @@ bool EventAvailable(PasteUse pastes) {
 }
 
 void ReadEvent(InputEvent& event, PasteUse pastes) {
+  const pc::RealWaitFollows wait_follows;
   for (;;) {
     while (!EventAvailable(pastes)) pc::WaitInput();
     // The second half of a key read halfway goes first; then a paste, which

@@ -26,7 +26,8 @@ enum class PasteUse { kDrop, kTake };
 bool EventAvailable(PasteUse pastes = PasteUse::kDrop);
 // Waits for an event and fills `event`: the second half of an extended key,
 // else (kTake) a paste that came before every key still waiting, else a
-// mouse event, else a key.
+// mouse event, else a key. The wait is a real one: an empty look at the
+// keyboard gives nothing away first.
 void ReadEvent(InputEvent& event, PasteUse pastes = PasteUse::kDrop);
 
 void ResetKeyboard();
