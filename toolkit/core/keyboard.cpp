@@ -17,7 +17,10 @@ void ResetKeyboard() { Keyboard = KeyboardState{}; }
 bool KeyAvailable() { return Keyboard.ExtendedKeyPending || pc::PeekKey(); }
 
 std::uint8_t GetKey() {
-  while (!KeyAvailable()) pc::WaitInput();
+  {
+    const pc::RealWaitFollows wait_follows;
+    while (!KeyAvailable()) pc::WaitInput();
+  }
   if (Keyboard.ExtendedKeyPending) {
     // The second half ends the pair whatever it is: a word of two zeros
     // (Ctrl-Break) must not leave a half pending for ever.

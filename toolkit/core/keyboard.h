@@ -17,6 +17,7 @@ extern KeyboardState Keyboard;
 // True when GetKey would not wait.
 bool KeyAvailable();
 // 0 for the first half of an extended key, its scan code for the second.
+// Its wait is a real one, as ReadEvent's.
 std::uint8_t GetKey();
 // What an event read does with a paste: text is for the field the READ
 // edits, so every other reader passes it by.

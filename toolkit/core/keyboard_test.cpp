@@ -1,5 +1,6 @@
 #include "toolkit/core/keyboard.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/bios.h"
@@ -57,6 +58,33 @@ TEST_F(KeyboardTest, KeyEventSetsOnlyShiftKindCodeAndChar) {
     ReadEvent(event);
     const InputEvent expected{0x22, 1, c.code, c.ch, 9, 8, 7, -6, 1};
     EXPECT_EQ(event, expected) << int(c.code) << " " << int(c.ch);
+  }
+}
+
+// A reader that waits for a key looks at the empty keyboard and then waits
+// for real, with no timed look first: the virtual clock, which only a timed
+// wait moves, stands still between the keys.
+TEST_F(KeyboardTest, NoTimedWaitFollowsAKey) {
+  const struct {
+    const char* reader;
+    std::uint8_t (*read)();
+  } cases[] = {
+      {"GetKey", [] { return GetKey(); }},
+      {"ReadEvent",
+       [] {
+         InputEvent event{};
+         ReadEvent(event);
+         return event.Char;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reader);
+    device().Type("xyz");
+    const std::uint64_t before = device().now_ms();
+    EXPECT_EQ(c.read(), 'x');
+    EXPECT_EQ(c.read(), 'y');
+    EXPECT_EQ(c.read(), 'z');
+    EXPECT_EQ(device().now_ms(), before);
   }
 }
 
