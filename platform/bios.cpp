@@ -1,7 +1,6 @@
 #include "platform/bios.h"
 
 #include <deque>
-#include <optional>
 #include <utility>
 
 #include "platform/device.h"
@@ -13,12 +12,19 @@ namespace {
 constexpr int kIdlePollMs = 10;  // how long an empty peek gives the processor away
 constexpr std::uint64_t kMsPerDay = 24ull * 3600 * 1000;
 
+struct QueuedPaste {
+  Paste paste;
+  int keys_ahead = 0;  // keys in the buffer that came before it
+};
+
 struct Keyboard {
   std::deque<KeyWord> buffer;
   std::uint8_t shift_flags = 0x20;  // Num Lock on, as a PC boots
   bool wait_follows = false;        // an empty peek skips its pause
-  std::optional<Paste> paste;
-  bool paste_arrived = false;  // not yet seen by a wait
+  std::deque<QueuedPaste> pastes;
+  std::size_t pasted_bytes = 0;  // the text of `pastes`
+  bool paste_arrived = false;    // not yet seen by a wait
+  bool dropping_pastes = false;  // a paste found no room, and the bell rang
 };
 
 Keyboard& Kbd() {
@@ -58,7 +64,8 @@ RealWaitFollows::~RealWaitFollows() { Kbd().wait_follows = outer_; }
 
 KeyWord ReadKey() {
   while (Kbd().buffer.empty()) WaitInput();
-  Kbd().paste.reset();
+  DropPastes();
+  for (QueuedPaste& queued : Kbd().pastes) --queued.keys_ahead;
   KeyWord key = Kbd().buffer.front();
   Kbd().buffer.pop_front();
   return key;
@@ -75,17 +82,34 @@ void PushKey(KeyWord key) {
 int KeysBuffered() { return static_cast<int>(Kbd().buffer.size()); }
 
 void PushPaste(Paste paste) {
-  Kbd().paste = std::move(paste);
-  Kbd().paste_arrived = true;
+  Keyboard& kbd = Kbd();
+  if (paste.text.size() > kMaxPastedBytes - kbd.pasted_bytes) {
+    if (!std::exchange(kbd.dropping_pastes, true)) Beep();
+    return;
+  }
+  kbd.dropping_pastes = false;
+  kbd.pasted_bytes += paste.text.size();
+  kbd.pastes.push_back({std::move(paste), KeysBuffered()});
+  kbd.paste_arrived = true;
 }
 
-bool PastePending() { return Kbd().paste.has_value(); }
+bool PastePending() { return !Kbd().pastes.empty() && Kbd().pastes.front().keys_ahead == 0; }
 
 Paste TakePaste() {
-  Paste paste = std::move(Kbd().paste).value_or(Paste{});
-  Kbd().paste.reset();
+  if (!PastePending()) return {};
+  Keyboard& kbd = Kbd();
+  Paste paste = std::move(kbd.pastes.front().paste);
+  kbd.pastes.pop_front();
+  kbd.pasted_bytes -= paste.text.size();
+  kbd.dropping_pastes = false;  // there is room again
   return paste;
 }
+
+void DropPastes() {
+  while (PastePending()) TakePaste();
+}
+
+bool PastesWaiting() { return !Kbd().pastes.empty(); }
 
 std::uint8_t ShiftFlags() { return Kbd().shift_flags; }
 void SetShiftFlags(std::uint8_t flags) { Kbd().shift_flags = flags; }

@@ -1,6 +1,7 @@
 // BIOS keyboard, timer and speaker services.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,8 +31,8 @@ class RealWaitFollows {
  private:
   bool outer_;
 };
-// Waits for a key. A paste still waiting is dropped: the reader passed it by
-// for the keys typed after it.
+// Waits for a key. The pastes that came before it are dropped: the reader
+// passed them by for the key.
 KeyWord ReadKey();
 // For devices: a key arrives from the keyboard. The buffer holds
 // kKeyBufferWords words like the BIOS's (16 slots, one kept free); a key
@@ -46,12 +47,22 @@ struct Paste {
   std::string text;
   bool lost = false;
 };
-// For devices: a paste arrives once the keys typed before it have been read,
-// so every key still in the buffer came after it. One is kept; a newer one
-// replaces it. It wakes one wait for input, as a mouse report does.
+// The pastes waiting hold this much text in all, at most.
+constexpr std::size_t kMaxPastedBytes = 64 * 1024;
+// For devices: a paste arrives after the keys already in the buffer and
+// before those that come later; pastes wait in the order they came. One
+// that does not fit beside those waiting is dropped, with one bell for the
+// pastes dropped until one fits or one leaves. It wakes one wait for input,
+// as a mouse report does.
 void PushPaste(Paste paste);
+// A paste waits with no key before it: it is what comes next.
 bool PastePending();
+// The paste that comes next (an empty one when PastePending is false).
 Paste TakePaste();
+// Drops the pastes that come before the next key.
+void DropPastes();
+// Any paste waits, with keys before it or not.
+bool PastesWaiting();
 
 // Shift-flags byte 0040:0017: 0x01 right shift, 0x02 left shift, 0x04 ctrl,
 // 0x08 alt, 0x10 scroll lock, 0x20 num lock, 0x40 caps lock, 0x80 insert.

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/headless.h"
 #include "platform/machine.h"
@@ -65,6 +67,28 @@ TEST_F(PlatformTest, AnIdleProgramWakesOnlyForItsDeadlineAndItsKeys) {
   EXPECT_EQ(counting.idle_polls, 1);
   EXPECT_FALSE(pc::PeekKey());
   EXPECT_EQ(counting.idle_polls, 2);
+}
+
+// The pastes waiting hold 64 KiB in all: one that does not fit is dropped,
+// with one bell for a run of them; after one fits or one leaves, a drop
+// rings again.
+TEST_F(PlatformTest, PastesBeyondTheirRoomAreDroppedWithOneBell) {
+  constexpr std::size_t kKiB = 1024;
+  const auto paste = [](std::size_t bytes, char c) { pc::PushPaste({std::string(bytes, c), false}); };
+  paste(40 * kKiB, 'a');
+  paste(30 * kKiB, 'b');
+  paste(30 * kKiB, 'c');
+  EXPECT_EQ(device().bells(), 1);
+  paste(24 * kKiB, 'd');  // just fits
+  paste(1, 'e');
+  EXPECT_EQ(device().bells(), 2);
+  EXPECT_EQ(pc::TakePaste().text, std::string(40 * kKiB, 'a'));
+  paste(40 * kKiB, 'f');
+  paste(1, 'g');
+  EXPECT_EQ(device().bells(), 3);
+  std::string kept;
+  while (pc::PastePending()) kept += pc::TakePaste().text.front();
+  EXPECT_EQ(kept, "df");
 }
 
 }  // namespace

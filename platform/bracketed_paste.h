@@ -9,13 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bios.h"
+
 namespace pc {
 
 class PasteCollector {
  public:
-  // Text kept of one paste at most; the rest up to its end is read and
-  // thrown away.
-  static constexpr std::size_t kMaxBytes = 64 * 1024;
+  // Text kept of one paste at most, what the keyboard's pastes may hold;
+  // the rest up to its end is read and thrown away.
+  static constexpr std::size_t kMaxBytes = kMaxPastedBytes;
   // A paste that goes this long without a byte has ended.
   static constexpr std::uint64_t kIdleMs = 1000;
 

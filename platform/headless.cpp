@@ -78,6 +78,10 @@ void Headless::Pause(unsigned ms) {
 
 void Headless::TypeAhead(KeyWord key) { PushKey(key); }
 
+void Headless::PasteAhead(std::string_view terminal_bytes) {
+  PushPaste(KeyDecoder().PasteText(terminal_bytes));
+}
+
 bool Headless::Deliver() {
   if (script_.empty() || script_.front().kind == Step::kPause) return false;
   Step step = script_.front();

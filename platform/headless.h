@@ -55,6 +55,9 @@ class Headless : public Device {
   void Pause(unsigned ms);
   // Keys typed ahead: straight into the keyboard buffer, now.
   void TypeAhead(KeyWord key);
+  // A paste that arrived meanwhile, as TypeAhead: after the keys typed ahead
+  // so far, before those that follow.
+  void PasteAhead(std::string_view terminal_bytes);
   bool ScriptDone() const { return script_.empty(); }
 
   // --- the screen (rows and columns from 1)

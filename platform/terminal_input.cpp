@@ -182,9 +182,9 @@ bool TerminalInput::DeliverPending(bool at_end) {
       break;
     }
     if (in.kind == DecodedInput::Kind::kPasteStart) {
-      // The keys typed before it are read first: every key in the keyboard
-      // buffer when the paste arrives then came after it.
-      if (!type_ahead_.empty() || KeysBuffered() > 0) break;
+      // It queues behind the keys in the keyboard buffer; those still
+      // typed ahead go in first.
+      if (!type_ahead_.empty()) break;
       paste_.Begin(SteadyMs());
     }
     if (in.kind == DecodedInput::Kind::kKey) {
@@ -199,7 +199,9 @@ bool TerminalInput::DeliverPending(bool at_end) {
         used += in.consumed;
         continue;
       }
-      if (!type_ahead_.empty()) break;
+      // The program reads a click before keys, so one after a paste with
+      // keys around it waits until those keys are read.
+      if (!type_ahead_.empty() || (PastesWaiting() && KeysBuffered() > 0)) break;
       SetShiftFlags(static_cast<std::uint8_t>((ShiftFlags() & 0xF0) | in.modifiers));
       MouseReport(in.buttons, std::clamp(in.column, 1, kColumns), std::clamp(in.row, 1, ScreenRowsShown()));
       // The driver keeps one report for the program: a release read in the

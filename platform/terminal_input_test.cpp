@@ -139,18 +139,22 @@ TEST_F(TerminalTest, TypedCharactersFollowTheLocale) {
   }
 }
 
-// A bracketed paste reaches the PC as text, after the keys typed before it
-// have been read and before those typed after it; nothing in it is a key.
-TEST_F(TerminalTest, APasteIsTextBetweenTheKeysAroundIt) {
+// Bracketed pastes reach the PC as text, all of them that came in one
+// write, in their places among the keys; nothing in them is a key. A click
+// after them waits until the keys before it have been read.
+TEST_F(TerminalTest, PastesQueueAmongTheKeysAroundThem) {
   BootTerminal();
-  EXPECT_EQ(KeysAfterTyping("ab\x1b[200~x\r\nq\xc3\xa9\x1b[201~c", 2),
-            (std::vector<pc::KeyWord>{{30, 'a'}, {48, 'b'}}));
-  for (int round = 0; round < 20 && !pc::PastePending(); ++round) pc::CurrentDevice().WaitInput(50);
-  ASSERT_TRUE(pc::PastePending());
-  const pc::Paste paste = pc::TakePaste();
-  EXPECT_EQ(paste.text, "xq\x82");
-  EXPECT_FALSE(paste.lost);
-  EXPECT_EQ(KeysAfterTyping("", 1), (std::vector<pc::KeyWord>{{46, 'c'}}));
+  Type("ab\x1b[200~x\r\nq\xc3\xa9\x1b[201~\x1b[200~yz\x1b[201~c\x1b[200~w\x1b[201~\x1b[<0;5;5M");
+  for (int round = 0; round < 20 && pc::KeysBuffered() < 3; ++round) pc::CurrentDevice().WaitInput(50);
+  EXPECT_FALSE(pc::MouseReportArrived());
+  std::string got;
+  while (pc::PastePending() || pc::KeysBuffered() > 0) {
+    got += pc::PastePending() ? "[" + pc::TakePaste().text + "]"
+                              : std::string(1, static_cast<char>(pc::ReadKey().ch));
+  }
+  EXPECT_EQ(got, "ab[xq\x82][yz]c[w]");
+  pc::CurrentDevice().WaitInput(50);
+  EXPECT_TRUE(pc::MouseReportArrived());
 }
 
 // A paste far beyond the bound arrives cut to it; its rest is read and

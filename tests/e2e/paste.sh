@@ -5,7 +5,8 @@
 # the external programs form, the maximum lines and a Yes/No field it leaves
 # the form open and the program running; an unbracketed paste is typed
 # keys, as before; a paste whose closing bracket never comes ends after its
-# second. The settings saved at the end are checked from the command line.
+# second; two pastes in one write both arrive. The settings saved at the end
+# are checked from the command line.
 #
 #   tests/e2e/paste.sh BINARY
 set -u
@@ -94,6 +95,19 @@ else
   fail "keys are keys again"
 fi
 
+# Two pastes in one write: both reach the field, in order.
+send_bytes e
+send_bytes o
+expect "the spell-checker form once more" "Checker to be used."
+send_bytes $'\e[200~ab\e[201~\e[200~cd\e[201~'
+expect_glyphs "both pastes of the write, in order" 13 17 "ABCD  "
+send_bytes $'\r'
+if wait_until bar_help "Set any External programs allowed for TOVE and ZUB"; then
+  pass "the form takes both"
+else
+  fail "the form takes both"
+fi
+
 send_bytes q
 expect "the quit menu, Save checked" "│ Save  √    │"
 send_bytes $'\r'
@@ -101,6 +115,6 @@ if wait_until ended; then pass "Save ends the program"; else fail "Save ends the
 saved_as MenuItem3 NEWITEMqn
 saved_as MaxLines 300
 saved_as WordWrap Yes
-saved_as SpellChecker XYZ
+saved_as SpellChecker ABCD
 
 e2e_finish

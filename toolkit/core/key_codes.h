@@ -12,7 +12,7 @@ enum EventKind : std::uint8_t {
   kKeyEvent = 1,
   kMouseEvent = 2,
   // Text the terminal marked as pasted: no key of it, nor Code and Char;
-  // the text is Keyboard.Pasted. Menus and dialogs pass it by.
+  // the text is Keyboard.Pasted. Only a reader that asks gets one.
   kPasteEvent = 3,
 };
 

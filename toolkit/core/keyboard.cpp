@@ -17,7 +17,10 @@ void ResetKeyboard() { Keyboard = KeyboardState{}; }
 bool KeyAvailable() { return Keyboard.ExtendedKeyPending || pc::PeekKey(); }
 
 std::uint8_t GetKey() {
-  while (!KeyAvailable()) pc::WaitInput();
+  {
+    const pc::RealWaitFollows wait_follows;
+    while (!KeyAvailable()) pc::WaitInput();
+  }
   if (Keyboard.ExtendedKeyPending) {
     // The second half ends the pair whatever it is: a word of two zeros
     // (Ctrl-Break) must not leave a half pending for ever.
@@ -31,26 +34,30 @@ std::uint8_t GetKey() {
   return 0;
 }
 
-bool EventAvailable() {
+bool EventAvailable(PasteUse pastes) {
+  if (pastes == PasteUse::kDrop) pc::DropPastes();
   // The report is interpreted first so a waiting click is never left behind a key.
   const bool mouse_event = MouseEventPending();
-  return mouse_event || pc::PastePending() || KeyAvailable();
+  return mouse_event || (pastes == PasteUse::kTake && pc::PastePending()) || KeyAvailable();
 }
 
-void ReadEvent(InputEvent& event) {
+void ReadEvent(InputEvent& event, PasteUse pastes) {
+  const pc::RealWaitFollows wait_follows;
   for (;;) {
-    while (!EventAvailable()) pc::WaitInput();
-    if (MouseEventPending()) {
-      event = TakeMouseEvent();
-      return;
-    }
-    // The second half of a key read halfway goes first.
-    if (!Keyboard.ExtendedKeyPending && pc::PastePending()) {
+    while (!EventAvailable(pastes)) pc::WaitInput();
+    // The second half of a key read halfway goes first; then a paste, which
+    // came before any click waiting (the terminal holds a click back while
+    // keys come between them).
+    if (pastes == PasteUse::kTake && !Keyboard.ExtendedKeyPending && pc::PastePending()) {
       event.Kind = kPasteEvent;
       event.Shift = pc::ShiftFlags();
       event.Code = 0;
       event.Char = 0;
       Keyboard.Pasted = pc::TakePaste();
+      return;
+    }
+    if (MouseEventPending()) {
+      event = TakeMouseEvent();
       return;
     }
     if (KeyAvailable()) break;

@@ -17,11 +17,18 @@ extern KeyboardState Keyboard;
 // True when GetKey would not wait.
 bool KeyAvailable();
 // 0 for the first half of an extended key, its scan code for the second.
+// Its wait is a real one, as ReadEvent's.
 std::uint8_t GetKey();
-// True when a mouse event, a paste or a key is ready.
-bool EventAvailable();
-// Waits for an event (a mouse event first, then a paste, which came before
-// every key still waiting) and fills `event`.
-void ReadEvent(InputEvent& event);
+// What an event read does with a paste: text is for the field the READ
+// edits, so every other reader passes it by.
+enum class PasteUse { kDrop, kTake };
+// True when a mouse event or a key is ready, or a paste for kTake. With
+// kDrop the pastes that come before the next key are dropped here.
+bool EventAvailable(PasteUse pastes = PasteUse::kDrop);
+// Waits for an event and fills `event`: the second half of an extended key,
+// else (kTake) a paste that came before every key still waiting, else a
+// mouse event, else a key. The wait is a real one: an empty look at the
+// keyboard gives nothing away first.
+void ReadEvent(InputEvent& event, PasteUse pastes = PasteUse::kDrop);
 
 void ResetKeyboard();

@@ -14,6 +14,7 @@
 #include "toolkit/core/mouse.h"
 #include "toolkit/forms/field_paste.h"
 #include "toolkit/forms/read_levels.h"
+#include "toolkit/forms/real_field.h"
 #include "toolkit/forms/screen_memory.h"
 
 namespace field_edit {
@@ -163,7 +164,7 @@ Next FieldEditor::WaitPass() {
   PlaceCursor();
   Gets.CurrentGetNumber = f_.GetNumber;
   InputEvent event{};
-  ReadEvent(event);
+  ReadEvent(event, PasteUse::kTake);
   if (event.Kind == kMouseEvent) return HandleMouse(event);
   if (event.Kind == kPasteEvent) return HandlePaste();
   return HandleKey(event.Char, event.Code);
@@ -210,22 +211,8 @@ Next FieldEditor::HandleMouse(const InputEvent& event) {
   return Next::kWait;
 }
 
-// In a real field a decimal separator or a minus sign where it cannot stand
-// is dropped before anything else sees it.
 bool FieldEditor::DropRealKey(std::uint8_t ch) const {
-  const std::string_view picture = HasPictureText() ? f_.Picture.view() : std::string_view{};
-  const std::size_t point = picture.find(Language.DecimalChar);
-  const int offset = cursor_ - First();
-  if (static_cast<char>(ch) == Language.DecimalChar) {
-    return f_.Decimals == 0 || (point != std::string_view::npos && offset > static_cast<int>(point) + 1);
-  }
-  if (ch == '-') {
-    if (point != std::string_view::npos && offset + 1 > static_cast<int>(point) + 1) return true;
-    const std::size_t minus = c_.EditBuffer.view().find('-');
-    const int minus_pos = minus == std::string_view::npos ? 0 : static_cast<int>(minus) + 1;
-    return offset > minus_pos;
-  }
-  return false;
+  return RealCharDropped(f_, c_.EditBuffer.view(), cursor_ - First(), static_cast<char>(ch));
 }
 
 Next FieldEditor::HandleKey(std::uint8_t ch, std::uint8_t scan) {
@@ -459,22 +446,11 @@ Next FieldEditor::HotKey(int code) {
   return Next::kAfterKey;
 }
 
-// The integer part goes right-aligned and the cursor to the decimals.
 void FieldEditor::DecimalPointRule() {
-  const std::string text = Text();
-  const std::string integer_part = Trim(std::string_view(text).substr(0, text.find(Language.DecimalChar)));
-  const char sign = integer_part.empty() ? ' ' : integer_part[0];
-  const double value = TextToReal(integer_part);
-  std::string formatted = NumberText(value);
-  if (formatted.size() == EditLength()) {
-    const std::size_t point = formatted.find(Language.DecimalChar);
-    if (sign == '-' && value == 0 && f_.Decimals > 0 && point != std::string::npos && point > 0) {
-      formatted[point - 1] = '-';
-    }
-    SetText(std::move(formatted));
-  }
+  std::string text = Text();
+  cursor_ = First() + ::DecimalPointRule(f_, text);
+  SetText(std::move(text));
   Draw();
-  cursor_ = Last() - std::max<int>(f_.Decimals, 0);
 }
 
 // Enter in a numeric field takes the number typed left of the cursor.
@@ -482,7 +458,8 @@ void FieldEditor::EnterRule(int key_col) {
   std::string text = Text();
   const bool moved = prev_key_ == kCtrlD || prev_key_ == kBackspace || prev_key_ == kCtrlK ||
                      prev_key_ == kCtrlO || prev_key_ == kCtrlS;
-  const bool stopped = key_col == Last() && Colors.ConfirmMode && stopped_at_end_;
+  // Only ConfirmMode or a paste that filled the field keeps the cursor there.
+  const bool stopped = key_col == Last() && stopped_at_end_;
   if (!moved && !stopped) {
     const auto left =
         static_cast<std::size_t>(std::clamp(key_col - First(), 0, static_cast<int>(text.size())));

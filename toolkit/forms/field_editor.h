@@ -115,7 +115,7 @@ class FieldEditor {
   int cursor_ = 0;  // a column along the field's row; may run past 80
   bool first_key_ = false;
   bool typed_ = false;
-  bool stopped_at_end_ = false;  // ConfirmMode kept the cursor on LastCol
+  bool stopped_at_end_ = false;  // ConfirmMode or a paste kept the cursor on LastCol
   bool leave_ = false;
   bool exit_save_ = false;  // Ctrl-W, PgDn or PgUp was pressed here
   int choice_ = 0;          // of a multiple-choice field

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
@@ -42,6 +43,20 @@ TEST_F(ReadLoopTest, ConfirmModeKeepsTheCursorOnTheLastPosition) {
     EXPECT_EQ(second.str(), c.second);
     EXPECT_EQ(device().tones().size() - tones, c.beeps);
   }
+}
+
+// After each key the READ waits for the next one for real, with no timed
+// look first: the virtual clock, which only a timed wait moves, stands still.
+TEST_F(ReadLoopTest, NoTimedWaitFollowsAKey) {
+  CountedString<8> text;
+  SayGet(1, 1, "", text, kStringField, 8, 0);
+  const std::uint64_t before = device().now_ms();
+  Type("abc");
+  Keys({keys::kLeft, keys::kEnter});
+  ReadGets();
+  EXPECT_TRUE(device().ScriptDone());
+  EXPECT_EQ(device().now_ms(), before);
+  EXPECT_EQ(text.str(), "abc     ");
 }
 
 TEST_F(ReadLoopTest, RealFieldJumpsToTheDecimalsOnTheDecimalPoint) {

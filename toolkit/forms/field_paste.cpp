@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/core/language_settings.h"
 #include "toolkit/forms/picture.h"
+#include "toolkit/forms/real_field.h"
 #include "toolkit/forms/text_utils.h"
 
 namespace {
@@ -50,8 +52,9 @@ PasteOutcome PasteIntoField(const GetRecord& field, const pc::Paste& paste, Past
   }
   std::string chars = work.str();
   const int area = AreaOf(field);
+  const bool real = field.FieldType == kRealField;
   int index = place.index;
-  int taken = 0;
+  bool changed = false;
   bool refused = paste.lost;
   for (const char ch : paste.text) {
     index = SkipLiterals(field, index);
@@ -59,16 +62,25 @@ PasteOutcome PasteIntoField(const GetRecord& field, const pc::Paste& paste, Past
       refused = true;  // the rest does not fit
       break;
     }
-    char stored = ch;
-    if (!AcceptChar(field, index, ch, &stored)) {
+    if (real && RealCharDropped(field, chars, index, ch)) {
       refused = true;
       continue;
     }
-    PutCharAt(field, chars, index, stored, place.insert);
-    ++taken;
-    ++index;
+    char stored = ch;
+    if (AcceptChar(field, index, ch, &stored)) {
+      PutCharAt(field, chars, index, stored, place.insert);
+      changed = true;
+      ++index;
+    } else {
+      refused = true;
+    }
+    // As typed: the separator puts the integer part in place, taken or not.
+    if (real && ch == Language.DecimalChar) {
+      index = DecimalPointRule(field, chars);
+      changed = true;
+    }
   }
-  if (taken == 0) return {false, false, true};
+  if (!changed) return {false, false, true};
   index = SkipLiterals(field, index);
   const bool at_end = index >= area;
   place.index = at_end ? area - 1 : index;

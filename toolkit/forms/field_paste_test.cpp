@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/forms/form_test_support.h"
@@ -104,7 +105,8 @@ TEST_F(FieldPasteTest, TheCursorStandsAfterThePasteAndStaysInTheField) {
 }
 
 // The number is what was pasted, as if typed: Enter takes the digits left
-// of the cursor, or all of them when the paste reached the end.
+// of the cursor, or all of them when the paste reached the end (whether or
+// not typing would have stopped there).
 TEST_F(FieldPasteTest, ANumberFieldTakesThePastedDigits) {
   struct Case {
     const char* pasted;
@@ -117,19 +119,51 @@ TEST_F(FieldPasteTest, ANumberFieldTakesThePastedDigits) {
       {"NEWITEM\r\nqn", 1024, 1},
       {"1x5", 15, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.pasted);
-    const std::size_t bells_before = Bells();
-    std::int16_t lines = 1024;
-    SayGet(1, 1, "", lines, kIntegerField, 5, 0);
-    PICTURE("@Z 99999");
-    device().Paste(c.pasted);
+  for (const bool confirm : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.pasted << (confirm ? "" : ", ConfirmMode off"));
+      Colors.ConfirmMode = confirm;
+      const std::size_t bells_before = Bells();
+      std::int16_t lines = 1024;
+      SayGet(1, 1, "", lines, kIntegerField, 5, 0);
+      PICTURE("@Z 99999");
+      device().Paste(c.pasted);
+      device().Key(keys::kEnter);
+      ReadGets();
+      EXPECT_TRUE(device().ScriptDone());
+      EXPECT_EQ(lines, c.stored);
+      EXPECT_EQ(Bells() - bells_before, c.bells);
+    }
+}
+
+// A real field takes a paste as it takes the same characters typed: the
+// decimal separator puts the integer part in place and the rest goes to the
+// decimals, a separator or minus sign where it cannot stand is dropped.
+TEST_F(FieldPasteTest, ARealFieldShowsAndStoresWhatTypingDoes) {
+  const auto enter = [&](const char* text, bool pasted) {
+    double value = 0;
+    SayGet(1, 1, "", value, kRealField, 7, 2);
+    PICTURE("####.##");
+    if (pasted) {
+      device().Paste(text);
+    } else {
+      device().Type(text);
+    }
+    std::string shown;
+    SetHotKey(kProbeScan, [&] { shown = ScreenText(1, 1, 7); });
+    device().Key(kProbe);
     device().Key(keys::kEnter);
     ReadGets();
     EXPECT_TRUE(device().ScriptDone());
-    EXPECT_EQ(lines, c.stored);
-    EXPECT_EQ(Bells() - bells_before, c.bells);
+    return std::pair{shown, value};
+  };
+  for (const char* text : {"3.14", "-2.5", ".5", "1.2.3", "4-2", "-0.5", "12,5"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(enter(text, true), enter(text, false));
   }
+  EXPECT_EQ(enter("3.14", true), (std::pair<std::string, double>{"   3.14", 3.14}));
+  // Typing at the last position goes on replacing it; a paste stops there.
+  EXPECT_EQ(enter("12.345", true), (std::pair<std::string, double>{"  12.34", 12.34}));
 }
 
 // A choice field takes a paste that is one of its choices and nothing else;

@@ -270,7 +270,6 @@ std::uint8_t ButtonLoop(ButtonRow& row, const Deadline& deadline) {
     }
     InputEvent event{};
     ReadEvent(event);
-    if (event.Kind == kPasteEvent) continue;  // text for a field, no button's key
     if (event.Kind == kMouseEvent) {
       if (event.ZoneId == kWholeMenuZone) break;
       const int i = -event.ZoneId - 1;
@@ -327,7 +326,6 @@ std::uint8_t KeyLoop(std::string_view response, const Deadline& deadline, Prompt
     if (EventAvailableBeforeWait()) {
       InputEvent event{};
       ReadEvent(event);
-      if (event.Kind == kPasteEvent) continue;  // not the key awaited, nor any key
       if (event.Kind == kMouseEvent) {
         if (event.ZoneId != kWholeMenuZone) continue;
         key = ' ';

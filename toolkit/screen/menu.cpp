@@ -298,16 +298,13 @@ struct IdleClock {
 MenuInput ReadMenuKey(bool bar) {
   const IdleClock clock = IdleClock::Start();
   InputEvent event{};
-  // A paste is text for a field: none of it is a menu key.
-  do {
-    for (;;) {
-      if (!VideoState.EnhancedKeyboard) pc::SetShiftFlags(pc::ShiftFlags() & ~kNumLock);
-      if (EventAvailableBeforeWait()) break;
-      if (clock.Passed()) return Cancel();
-      clock.Wait();
-    }
-    ReadEvent(event);
-  } while (event.Kind == kPasteEvent);
+  for (;;) {
+    if (!VideoState.EnhancedKeyboard) pc::SetShiftFlags(pc::ShiftFlags() & ~kNumLock);
+    if (EventAvailableBeforeWait()) break;
+    if (clock.Passed()) return Cancel();
+    clock.Wait();
+  }
+  ReadEvent(event);
   if (event.Kind == kMouseEvent) return TranslateMouse(event);
   return TranslateKey(event, bar);
 }

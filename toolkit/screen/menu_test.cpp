@@ -304,13 +304,24 @@ TEST_F(MenuTest, WithoutEnhancedKeyboardNumLockIsOffWhileWaitingAndLocksComeBack
   }
 }
 
-// A paste is text for a field: none of it is a hot key or Enter.
+// A paste is text for a field: none of it is a hot key or Enter. The menu
+// drops the pastes that came before its key; one after it is left for the
+// field the choice may open.
 TEST_F(MenuTest, APasteIsIgnoredWhole) {
   device().Paste("q\r\nh");
   device().Type("o");
   RunBar();
   EXPECT_EQ(Menu.MenuHotKey, 'O');
   EXPECT_TRUE(device().ScriptDone());
+
+  device().PasteAhead("q");
+  device().TypeAhead(keys::ForChar('h'));
+  device().PasteAhead("for the form");
+  RunBar();
+  EXPECT_EQ(Menu.MenuHotKey, 'H');
+  ASSERT_TRUE(pc::PastePending());
+  EXPECT_EQ(pc::TakePaste().text, "for the form");
+  EXPECT_FALSE(pc::PastesWaiting());
 }
 
 // --- the mouse -------------------------------------------------------------
