@@ -14,6 +14,7 @@
 #include "app/command_line_help.h"
 #include "app/program_version.h"
 #include "config/config_files.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/file_lock.h"
 #include "platform/locale_text.h"
@@ -29,6 +30,8 @@ constexpr int kMaxMaxLines = 16000;
 
 // A settings text is a screenful or two; anything near this is no such text.
 constexpr std::size_t kMaxSettingsText = 1 << 20;
+// An echoed text is cut after this many characters.
+constexpr std::size_t kEchoedCharacters = 80;
 
 enum class Action { kNone, kHelp, kVersion, kShow, kSet, kLoad };
 
@@ -61,7 +64,16 @@ bool IsOption(std::string_view word) {
   return word == "--dir" || word.starts_with(kDirEquals) || ActionOf(word).has_value();
 }
 
-std::string Quoted(std::string_view text) { return pc::QuotedText(text); }
+// Outside text in a message: quoted, between double quotes, and cut on a
+// character boundary when long (a settings line may be a megabyte).
+std::string Echo(std::string_view text) {
+  const std::size_t cut = pc::CharactersPrefix(text, kEchoedCharacters);
+  std::string echoed = "\"" + pc::QuotedText(text.substr(0, cut)) + "\"";
+  if (cut < text.size()) {
+    echoed += pc::SpelledInLocale(U'\u2026', "...") + " (" + std::to_string(text.size()) + " bytes)";
+  }
+  return echoed;
+}
 
 void TakeDirectory(Request& request, std::string directory) {
   if (request.directory) throw BadUsage{"--dir given twice"};
@@ -89,7 +101,7 @@ Request Parse(const std::vector<std::string>& parameters) {
       TakeDirectory(request, word.substr(kDirEquals.size()));
     } else {
       auto action = ActionOf(word);
-      if (!action) throw BadUsage{"unknown option " + Quoted(word)};
+      if (!action) throw BadUsage{"unknown option " + Echo(word)};
       request.action = *action;
       if (word.starts_with(kLoadEquals)) request.operands.push_back(word.substr(kLoadEquals.size()));
     }
@@ -198,23 +210,38 @@ std::optional<SettingName> FindSetting(std::string_view name) {
 
 SettingName NamedSetting(std::string_view name) {
   auto found = FindSetting(name);
-  if (!found) throw BadUsage{"no setting is called " + Quoted(name)};
+  if (!found) throw BadUsage{"no setting is called " + Echo(name)};
   return *found;
+}
+
+// A character by its code point, U+XXXX.
+std::string CodePoint(char32_t code_point) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (char32_t rest = code_point; rest != 0 || hex.size() < 4; rest >>= 4)
+    hex.insert(hex.begin(), kDigits[rest & 0xF]);
+  return "U+" + hex;
+}
+
+std::string Hex(std::uint8_t byte) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
 }
 
 // --- --show: the found files' bytes as stored, never creating a file -----
 
 // A value as --show prints it: a text up to its last non-blank character,
 // so that the line can be given back; the editor command as stored, since
-// the switches it is built from end in a blank.
+// the switches it is built from end in a blank. Only the very characters
+// stored are printed: else the byte whose character the locale lacks.
 template <typename T>
-std::string Shown(std::string_view name, const T& value) {
+pc::LocaleText Shown(std::string_view name, const T& value) {
   if constexpr (std::is_same_v<T, std::int16_t>) {
-    return std::to_string(value);
+    return {std::to_string(value), std::nullopt};
   } else {
     std::string text = value.str();
     if (name != "EditorCommand") text = TrimRight(text);
-    return pc::Cp437ToLocale(text);
+    return pc::Cp437InLocale(text);
   }
 }
 
@@ -231,7 +258,7 @@ auto ReadFound() {
   if (!hit) throw FileFailure{std::string(F::kName) + ": not found in the current directory or along PATH"};
   auto bytes = F::NoBytes();
   if (int code = pc::dos::ReadFileExact(*hit, bytes.data(), bytes.size()); code != 0) {
-    throw FileFailure{Quoted(pc::dos::FullPath(*hit)) + ": " + Reason(code)};
+    throw FileFailure{Echo(pc::dos::FullPath(*hit)) + ": " + Reason(code)};
   }
   return F::Load(bytes);
 }
@@ -247,8 +274,20 @@ int Show(const Request& request, std::string& out, std::string& err) {
       auto record = ReadFound<F>();
       ForEachSetting<F>([&](std::string_view name, auto field, auto) {
         if (one && name != one->name) return;
+        pc::LocaleText shown = Shown(name, record.*field);
+        if (shown.unspellable) {
+          // A look-alike would be given back as a different value.
+          const char32_t character = pc::Cp437ToUnicode(*shown.unspellable);
+          err.append("tovecfg: ")
+              .append(name)
+              .append(": not shown: its character ")
+              .append(CodePoint(character));
+          err.append(" cannot be written in the locale's character set (" + pc::LocaleCharacterSet() + ")\n");
+          status = kOptionsFileFailed;
+          return;
+        }
         if (!one) out.append(name).append("=");
-        out.append(Shown(name, record.*field)).append("\n");
+        out.append(shown.text).append("\n");
       });
     } catch (const FileFailure& failure) {
       err.append("tovecfg: ").append(failure.message).append("\n");
@@ -258,25 +297,47 @@ int Show(const Request& request, std::string& out, std::string& err) {
   return status;
 }
 
-// --- --set and --load: every value checked before any file is touched ---
+// --- --set and --load: every value checked, under the locks where it must be ---
 
 struct Assignment {
   SettingName setting;
-  std::string value;  // code page 437, as the form stores it
-  // From a settings text: a value the file holds already (as the forms'
-  // rules make it, or as given) leaves the setting alone, so that a text
-  // --show printed gives back the very bytes, and an option that stays
-  // does not count as named.
-  bool unless_stored = false;
-  std::string given;  // the value as given, in code page 437
+  std::string argument;              // NAME=VALUE as given, for a message
+  std::optional<std::string> given;  // the value as given, in code page 437 where it converts
+  std::string value;                 // the value to store, as the form stores it
+  std::optional<BadUsage> refusal;   // why no form would store it
 };
+
+// Why a text given for a field cannot be stored as code page 437 the forms
+// accept: the first character at fault, named, with its reason; empty when
+// it can. `cp437` gets the text's bytes where every character has one.
+std::string RefusedCharacter(std::string_view value, std::string& cp437) {
+  pc::Cp437Text converted = pc::LocaleToCp437(value);
+  const std::string named = Echo(converted.character) + " (" + CodePoint(converted.code_point) + ")";
+  switch (converted.fault) {
+    case pc::Cp437Text::Fault::kUnreadable:
+      return Echo(converted.character) + " " + pc::UnreadableTextReason(pc::CharacterLocaleInUse());
+    case pc::Cp437Text::Fault::kControl: return named + " is a control character";
+    case pc::Cp437Text::Fault::kNotInCodePage: return named + " is not in the PC's code page";
+    case pc::Cp437Text::Fault::kNone: break;
+  }
+  cp437 = converted.cp437;
+  auto control = std::find_if(cp437.begin(), cp437.end(), [](char c) {
+    auto byte = static_cast<std::uint8_t>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+  if (control == cp437.end()) return {};
+  auto byte = static_cast<std::uint8_t>(*control);
+  const char32_t glyph = pc::Cp437ToUnicode(byte);
+  return Echo(pc::SpelledInLocale(glyph, "")) + " (" + CodePoint(glyph) +
+         ") is the code page's control code " + Hex(byte) + ", which the forms refuse";
+}
 
 // The forms' rule for a value of a field of type T whose setting has type S:
 // the text to store, or why not. `name` is the setting's.
 template <typename T, typename S>
 std::string Checked(std::string_view name, std::string_view value) {
   auto refuse = [&](std::string_view why) {
-    return BadUsage{std::string(name) + "=" + Quoted(value) + ": " + std::string(why)};
+    return BadUsage{std::string(name) + "=" + Echo(value) + ": " + std::string(why)};
   };
   if constexpr (std::is_same_v<T, std::int16_t>) {
     int number = 0;
@@ -293,11 +354,8 @@ std::string Checked(std::string_view name, std::string_view value) {
     throw refuse("neither Yes nor No");
   } else {
     if (name == "EditorCommand") throw refuse("built from the six options, not set");
-    auto [fault, cp437] = pc::LocaleToCp437(value);
-    if (fault == pc::Cp437Text::Fault::kUnreadable)
-      throw refuse(pc::UnreadableTextReason(pc::CharacterLocaleInUse()));
-    if (fault == pc::Cp437Text::Fault::kNotInCodePage)
-      throw refuse("holds a character the PC's code page lacks");
+    std::string cp437;
+    if (std::string why = RefusedCharacter(value, cp437); !why.empty()) throw refuse(why);
     if (cp437.size() > T::kCapacity)
       throw refuse("longer than " + std::to_string(T::kCapacity) + " characters");
     if (name == "SpellChecker") std::transform(cp437.begin(), cp437.end(), cp437.begin(), ToolkitUpcase);
@@ -316,82 +374,173 @@ struct NameAndValue {
 
 NameAndValue SplitAssignment(std::string_view argument) {
   std::size_t equals = argument.find('=');
-  if (equals == std::string_view::npos) throw BadUsage{"not NAME=VALUE: " + Quoted(argument)};
+  if (equals == std::string_view::npos) throw BadUsage{"not NAME=VALUE: " + Echo(argument)};
+  if (equals == 0) throw BadUsage{"no NAME before the \"=\": " + Echo(argument)};
   return {argument.substr(0, equals), argument.substr(equals + 1)};
 }
 
-Assignment CheckedAssignment(const SettingName& setting, std::string_view value) {
-  Assignment assignment{setting, {}, false, {}};
+Assignment CheckedAssignment(const SettingName& setting, std::string_view argument, std::string_view value) {
+  Assignment assignment{setting, std::string(argument), {}, {}, {}};
   ForEachFile([&](auto file) {
     using F = decltype(file);
     if (assignment.setting.file != F::kFile) return;
     ForEachSetting<F>([&](std::string_view name, auto field, auto setting_member) {
       if (name != assignment.setting.name) return;
-      assignment.value =
-          Checked<MemberType<decltype(field)>, MemberType<decltype(setting_member)>>(name, value);
+      try {
+        assignment.value =
+            Checked<MemberType<decltype(field)>, MemberType<decltype(setting_member)>>(name, value);
+      } catch (const BadUsage& bad) {
+        assignment.refusal = bad;
+      }
     });
   });
   pc::Cp437Text given = pc::LocaleToCp437(value);
-  assignment.given = given.fault == pc::Cp437Text::Fault::kNone ? given.cp437 : std::string(value);
+  if (given.fault == pc::Cp437Text::Fault::kNone) assignment.given = given.cp437;
   return assignment;
 }
 
-Assignment CheckedAssignment(std::string_view argument) {
-  auto [name, value] = SplitAssignment(argument);
-  return CheckedAssignment(NamedSetting(name), value);
+// True when `setting` holds `text` by the one rule for "changed".
+bool Holds(std::int16_t setting, std::string_view text) {
+  std::int16_t number = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, number);
+  return !text.empty() && error == std::errc() && stop == end && SameSetting(setting, number);
+}
+template <std::size_t N>
+bool Holds(const CountedString<N>& setting, std::string_view text) {
+  return SameSettingText(setting.view(), text);
 }
 
-// Stores the assignment's value in `settings`; true when it names one of
-// the six options (from a settings text: changes one).
+// Stores the assignment's value in `settings`, unless the setting holds it
+// already, as given or as the form would store it: a value no form would
+// store is then taken back as it is, its bytes left alone, so that a file
+// gives back whatever --show printed of it. True when the setting changed.
 template <typename F, typename Settings>
 bool Apply(const Assignment& assignment, Settings& settings) {
-  bool option = false;
+  bool changed = false;
   ForEachSetting<F>([&](std::string_view name, auto, auto setting) {
     if (name != assignment.setting.name) return;
     auto& target = settings.*setting;
-    using S = std::remove_cvref_t<decltype(target)>;
-    if constexpr (std::is_same_v<S, std::int16_t>) {
-      auto number = static_cast<std::int16_t>(std::stoi(assignment.value));
-      if (assignment.unless_stored && target == number) return;
-      target = number;
+    if (assignment.given && Holds(target, *assignment.given)) return;
+    if (assignment.refusal) throw *assignment.refusal;
+    if (Holds(target, assignment.value)) return;
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(target)>, std::int16_t>) {
+      target = static_cast<std::int16_t>(std::stoi(assignment.value));
     } else {
-      const std::string stored = TrimRight(target.view());
-      if (assignment.unless_stored &&
-          (stored == TrimRight(assignment.value) || stored == TrimRight(assignment.given))) {
-        return;
-      }
       target = assignment.value;
     }
-    option = kIsOption<S>;
+    changed = true;
   });
-  return option;
+  return changed;
 }
 
-// The one step that writes settings, for --set and --load: every
-// assignment, to one file or both, applied under the writers' locks to the
-// files as they are now (a missing one is created from the defaults first),
-// each file then saved as the quit menu's Save does. Naming (from a settings
-// text: changing) any option rebuilds the editor command.
-int WriteAssignments(const std::vector<Assignment>& assignments, std::string& err) {
+bool NamesOption(const SettingName& setting) {
+  bool option = false;
+  ForEachSetting<EditorFile>([&](std::string_view name, auto field, auto) {
+    if (name == setting.name) option = kIsOption<MemberType<decltype(field)>>;
+  });
+  return setting.file == File::kEditor && option;
+}
+
+// An EditorCommand line of a settings text, which only tells what the
+// command must come out as.
+struct CommandLine {
+  std::string where;  // "FILE:LINE"
+  std::string value;
+};
+
+// The editor command is derived, so a line of it is only checked: against
+// the command the settings hold once the text is applied.
+void CheckEditorCommand(const CommandLine& line, const CountedString<55>& command) {
+  pc::Cp437Text given = pc::LocaleToCp437(line.value);
+  if (given.fault == pc::Cp437Text::Fault::kNone && SameSettingText(Trim(given.cp437), Trim(command.str())))
+    return;
+  throw BadUsage{line.where + ": EditorCommand=" + Echo(line.value) +
+                     ": built from the six options, which give " + Echo(pc::Cp437ToLocale(command.str())),
+                 false};
+}
+
+struct Changes {
+  bool editor = false;
+  bool command = false;
+};
+
+// The one loop that applies the assignments, to the settings of the files
+// given (a null one is left out): an option changed rebuilds the editor
+// command, which a settings text's EditorCommand line is then checked
+// against.
+Changes ApplyAll(const std::vector<Assignment>& assignments, const std::optional<CommandLine>& command_line,
+                 EditorSettingsData* editor, CommandSettingsData* command) {
+  Changes changes;
+  bool option_changed = false;
+  for (const Assignment& assignment : assignments) {
+    if (assignment.setting.file == File::kEditor) {
+      if (editor == nullptr) continue;
+      const bool changed = Apply<EditorFile>(assignment, *editor);
+      changes.editor |= changed;
+      option_changed |= changed && NamesOption(assignment.setting);
+    } else if (command != nullptr) {
+      changes.command |= Apply<CommandFile>(assignment, *command);
+    }
+  }
+  if (editor == nullptr) return changes;
+  if (option_changed) {
+    const CountedString<55> built = BuildEditorCommand(*editor);
+    changes.editor |= !SameSetting(built, editor->EditorCommand);
+    editor->EditorCommand = built;
+  }
+  if (command_line) CheckEditorCommand(*command_line, editor->EditorCommand);
+  return changes;
+}
+
+// Nothing to write: every setting held its value already.
+struct Unchanged {};
+
+// A missing file is created from the defaults under the locks; what cannot
+// go onto the defaults is refused before that, so that a refusal creates
+// no file. Under the locks the same check runs on what is there by then.
+void CheckOnMissingFiles(const std::vector<Assignment>& assignments,
+                         const std::optional<CommandLine>& command_line, bool editor, bool command) {
+  std::optional<EditorSettingsData> editor_defaults;
+  std::optional<CommandSettingsData> command_defaults;
+  if (editor && !FindConfigFile(kEditorConfigName))
+    editor_defaults = EditorSettingsOf(DefaultEditorConfig(""));
+  if (command && !FindConfigFile(kCommandConfigName))
+    command_defaults = CommandSettingsOf(DefaultCommandConfig(""));
+  if (!editor_defaults && !command_defaults) return;
+  ApplyAll(assignments, command_line, editor_defaults ? &*editor_defaults : nullptr,
+           command_defaults ? &*command_defaults : nullptr);
+}
+
+// The one step that writes settings, for --set and --load: under the
+// writers' locks of the files named (a missing one is created from the
+// defaults first), the assignments go onto the files as they are now and
+// each file is saved as the quit menu's Save does; where no setting
+// changed, nothing is written.
+int WriteAssignments(const std::vector<Assignment>& assignments,
+                     const std::optional<CommandLine>& command_line, std::string& err) {
   auto names = [&](File file) {
     return std::any_of(assignments.begin(), assignments.end(),
                        [file](const Assignment& a) { return a.setting.file == file; });
   };
-  int code = ChangeConfigFiles(names(File::kEditor), names(File::kCommand), [&] {
-    bool option_named = false;
-    for (const Assignment& assignment : assignments) {
-      if (assignment.setting.file == File::kEditor) {
-        option_named |= Apply<EditorFile>(assignment, EditorFile::Settings());
-      } else {
-        Apply<CommandFile>(assignment, CommandFile::Settings());
-      }
-    }
-    if (option_named) Config.EditorSettings.EditorCommand = BuildEditorCommand(Config.EditorSettings);
-  });
+  const bool editor = command_line.has_value() || names(File::kEditor);
+  const bool command = names(File::kCommand);
+  CheckOnMissingFiles(assignments, command_line, editor, command);
+  int code = 0;
+  try {
+    code = ChangeConfigFiles(editor, command, [&] {
+      Changes changes = ApplyAll(assignments, command_line, editor ? &Config.EditorSettings : nullptr,
+                                 command ? &Config.CommandSettings : nullptr);
+      if (!changes.editor && !changes.command) throw Unchanged{};
+    });
+  } catch (const Unchanged&) {
+    TakeLockWarning();  // nothing was written without a lock
+    return kOptionsDone;
+  }
   if (std::string warning = TakeLockWarning(); !warning.empty())
     err.append("tovecfg: ").append(warning).append("\n");
   if (code == 0) return kOptionsDone;
-  err.append("tovecfg: ").append(Quoted(Config.ConfigPath.full())).append(": ").append(Reason(code));
+  err.append("tovecfg: ").append(Echo(Config.ConfigPath.full())).append(": ").append(Reason(code));
   if (code == pc::dos::kLockViolation) {
     err.append(" (another writer held the lock for ")
         .append(std::to_string(kLockWaitMs / 1000))
@@ -403,42 +552,21 @@ int WriteAssignments(const std::vector<Assignment>& assignments, std::string& er
 
 int Set(const Request& request, std::string& err) {
   std::vector<Assignment> assignments;
-  for (const std::string& argument : request.operands) assignments.push_back(CheckedAssignment(argument));
-  return WriteAssignments(assignments, err);
+  for (const std::string& argument : request.operands) {
+    auto [name, value] = SplitAssignment(argument);
+    SettingName setting = NamedSetting(name);
+    for (const Assignment& earlier : assignments) {
+      if (earlier.setting.name == setting.name)
+        throw BadUsage{setting.name + " given twice: " + Echo(earlier.argument) + " and " + Echo(argument)};
+    }
+    Assignment assignment = CheckedAssignment(setting, argument, value);
+    if (assignment.refusal) throw *assignment.refusal;
+    assignments.push_back(std::move(assignment));
+  }
+  return WriteAssignments(assignments, std::nullopt, err);
 }
 
 // --- --load: a text of NAME=value lines, as --show prints them -----------
-
-// An EditorCommand line of a settings text, which only tells what the
-// command must come out as.
-struct CommandLine {
-  std::string where;  // "FILE:LINE"
-  std::string value;
-};
-
-// TOVE.CFG's settings as the write step will find them: the found file's,
-// else the defaults it will be created with.
-EditorSettingsData CurrentEditorSettings() {
-  if (!FindConfigFile(kEditorConfigName)) return EditorSettingsOf(DefaultEditorConfig(""));
-  return EditorSettingsOf(ReadFound<EditorFile>());
-}
-
-// The editor command is derived, so a line of it is only checked: against
-// the command the options give once the text is applied (the stored one
-// while no option changes).
-void CheckEditorCommand(const CommandLine& line, const std::vector<Assignment>& assignments) {
-  EditorSettingsData settings = CurrentEditorSettings();
-  bool option_changed = false;
-  for (const Assignment& assignment : assignments) {
-    if (assignment.setting.file == File::kEditor) option_changed |= Apply<EditorFile>(assignment, settings);
-  }
-  const std::string result =
-      pc::Cp437ToLocale((option_changed ? BuildEditorCommand(settings) : settings.EditorCommand).str());
-  if (Trim(line.value) == Trim(result)) return;
-  throw BadUsage{line.where + ": EditorCommand=" + Quoted(line.value) +
-                     ": built from the six options, which give \"" + result + "\"",
-                 false};
-}
 
 std::string_view WithoutLeadingSpace(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -448,7 +576,7 @@ std::string_view WithoutLeadingSpace(std::string_view text) {
 int Load(const Request& request, std::string& err) {
   const std::string& source = request.operands.front();
   const bool from_stdin = source == "-";
-  const std::string shown_source = from_stdin ? "standard input" : Quoted(source);
+  const std::string shown_source = from_stdin ? "standard input" : Echo(source);
   pc::TextInput input =
       from_stdin ? pc::ReadStandardInput(kMaxSettingsText) : pc::ReadTextFile(source, kMaxSettingsText);
   if (!input.ok) throw FileFailure{shown_source + ": " + input.error};
@@ -475,15 +603,15 @@ int Load(const Request& request, std::string& err) {
         command = CommandLine{where, std::string(value)};
         continue;
       }
-      Assignment assignment = CheckedAssignment(setting, value);
-      assignment.unless_stored = true;
+      Assignment assignment = CheckedAssignment(setting, line, value);
+      if (assignment.refusal)
+        assignment.refusal = BadUsage{where + ": " + assignment.refusal->message, false};
       assignments.push_back(std::move(assignment));
     } catch (const BadUsage& bad) {
       throw BadUsage{where + ": " + bad.message, false};
     }
   }
-  if (command) CheckEditorCommand(*command, assignments);
-  return WriteAssignments(assignments, err);
+  return WriteAssignments(assignments, command, err);
 }
 
 }  // namespace
@@ -506,7 +634,7 @@ int RunCommandLineOptions(const std::vector<std::string>& parameters, std::strin
       return kOptionsDone;
     }
     if (request.directory && !pc::dos::ChangeDirectory(*request.directory)) {
-      err.append("tovecfg: ").append(Quoted(*request.directory)).append(": ").append(Reason(3)).append("\n");
+      err.append("tovecfg: ").append(Echo(*request.directory)).append(": ").append(Reason(3)).append("\n");
       return kOptionsFileFailed;
     }
     ResetConfig();
