@@ -16,6 +16,7 @@
 #include "config/config_files.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/file_kind.h"
 #include "platform/file_lock.h"
 #include "platform/locale_text.h"
 #include "platform/quoted_text.h"
@@ -76,6 +77,7 @@ std::string Echo(std::string_view text) {
 }
 
 void TakeDirectory(Request& request, std::string directory) {
+  if (directory.empty()) throw BadUsage{"--dir needs a DIRECTORY, not \"\""};
   if (request.directory) throw BadUsage{"--dir given twice"};
   request.directory = std::move(directory);
 }
@@ -121,6 +123,7 @@ Request Parse(const std::vector<std::string>& parameters) {
       break;
     case Action::kLoad:
       if (count != 1) throw BadUsage{"--load takes one FILE"};
+      if (request.operands.front().empty()) throw BadUsage{"--load needs a FILE, not \"\""};
       break;
   }
   return request;
@@ -252,13 +255,56 @@ struct FileFailure {
 
 std::string Reason(int code) { return ErrorText(static_cast<std::uint16_t>(code)).str(); }
 
+// A short read: the file holds less than its record.
+constexpr int kShortFile = 100;
+
+// The record size of the configuration file found under `path`.
+std::size_t RecordBytesOf(std::string_view path) {
+  std::string_view name = path.substr(path.rfind('/') + 1);
+  return SameName(name, kCommandConfigName) ? kCommandConfigBytes : kEditorConfigBytes;
+}
+
+// Where a name leads, as a message says it: a bare name is in the current
+// directory.
+std::string Place(const std::string& path) {
+  if (path.find('/') == std::string::npos) return Echo(path) + " in the current directory";
+  return Echo(path);
+}
+
+// Why a file under `path` (stored as `full`) failed with `code`: the
+// error's text, and what stands there when that is no file or too short.
+std::string FileFailureText(const std::string& full, const std::string& path, int code, std::size_t record) {
+  std::string text = Echo(full) + ": " + Reason(code);
+  const pc::dos::FileKind kind = pc::dos::KindOf(path);
+  if (std::string name = pc::dos::KindName(kind); !name.empty()) return text + " (it is " + name + ")";
+  if (kind.kind == pc::dos::FileKind::Kind::kFile && code == kShortFile) {
+    text += " (the file holds " + std::to_string(kind.size) + " bytes of the " + std::to_string(record) +
+            " its record needs)";
+  }
+  return text;
+}
+
+// Why no file called `name` was found: each thing of another kind that
+// stands under its name where the search looked.
+std::string NotFoundText(std::string_view name) {
+  std::string text = std::string(name) + ": not found in the current directory or along PATH";
+  std::string separator = "; ";
+  for (const std::string& candidate : ConfigFileCandidates(name)) {
+    std::string kind = pc::dos::KindName(pc::dos::KindOf(candidate));
+    if (kind.empty()) continue;
+    text += separator + Place(candidate) + " is " + kind;
+    separator = ", ";
+  }
+  return text;
+}
+
 template <typename F>
 auto ReadFound() {
   auto hit = FindConfigFile(F::kName);
-  if (!hit) throw FileFailure{std::string(F::kName) + ": not found in the current directory or along PATH"};
+  if (!hit) throw FileFailure{NotFoundText(F::kName)};
   auto bytes = F::NoBytes();
   if (int code = pc::dos::ReadFileExact(*hit, bytes.data(), bytes.size()); code != 0) {
-    throw FileFailure{Echo(pc::dos::FullPath(*hit)) + ": " + Reason(code)};
+    throw FileFailure{FileFailureText(pc::dos::FullPath(*hit), *hit, code, bytes.size())};
   }
   return F::Load(bytes);
 }
@@ -540,7 +586,9 @@ int WriteAssignments(const std::vector<Assignment>& assignments,
   if (std::string warning = TakeLockWarning(); !warning.empty())
     err.append("tovecfg: ").append(warning).append("\n");
   if (code == 0) return kOptionsDone;
-  err.append("tovecfg: ").append(Echo(Config.ConfigPath.full())).append(": ").append(Reason(code));
+  err.append("tovecfg: ")
+      .append(FileFailureText(Config.ConfigPath.full(), Config.ConfigOpenPath, code,
+                              RecordBytesOf(Config.ConfigOpenPath)));
   if (code == pc::dos::kLockViolation) {
     err.append(" (another writer held the lock for ")
         .append(std::to_string(kLockWaitMs / 1000))

@@ -632,3 +632,93 @@ TEST_F(CommandLineOptionsTest, SetRefusesANameGivenTwiceAndAControlCode) {
   EXPECT_NE(house.err.find("(U+2302) is the code page's control code 0x7F"), std::string::npos) << house.err;
   EXPECT_EQ(ReadBytes(At("TOVE.CFG")), editor);
 }
+
+// Every failure of the options names its cause and what it found, each
+// echoed text quoted and a long one cut; bad usage is status 2, with the
+// usage where the command line is at fault.
+TEST_F(SettingsTextTest, EachFailureNamesItsCause) {
+  WriteDefaults();
+  WriteText("Nope" + std::string(100, 'y') + "\n");
+  const std::string long_value(100, 'x');
+  struct Case {
+    std::vector<std::string> parameters;
+    int code;
+    std::string message;  // the first line of standard error
+    bool usage;
+  };
+  const Case cases[] = {
+      {{"--load="}, 2, "--load needs a FILE, not \"\"", true},
+      {{"--load", ""}, 2, "--load needs a FILE, not \"\"", true},
+      {{"--dir=", "--show"}, 2, "--dir needs a DIRECTORY, not \"\"", true},
+      {{"--dir", "", "--show"}, 2, "--dir needs a DIRECTORY, not \"\"", true},
+      {{"--set", ""}, 2, "not NAME=VALUE: \"\"", true},
+      {{"--set", "=v"}, 2, "no NAME before the \"=\": \"=v\"", true},
+      {{"--show", "Nope"}, 2, "no setting is called \"Nope\"", true},
+      {{"--set", "MaxLines=3", "maxlines=4"},
+       2,
+       "MaxLines given twice: \"MaxLines=3\" and \"maxlines=4\"",
+       true},
+      {{"--set", "Program1=😀"}, 2, "Program1=\"😀\": \"😀\" (U+1F600) is not in the PC's code page", true},
+      {{"--set", "HelpLine1=a\tb"}, 2, "HelpLine1=\"a\\tb\": \"\\t\" (U+0009) is a control character", true},
+      {{"--set", "Program1=" + long_value},
+       2,
+       "Program1=\"" + std::string(80, 'x') + "\"… (100 bytes): longer than 40 characters",
+       true},
+      {{"--load", "settings.txt"},
+       2,
+       "\"settings.txt\":1: not NAME=VALUE: \"Nope" + std::string(76, 'y') + "\"… (104 bytes)",
+       false},
+      {{"--dir", "nowhere", "--show"}, 1, "\"nowhere\": Path not found", false},
+      {{"--load", "missing.txt"}, 1, "\"missing.txt\": No such file or directory", false},
+  };
+  std::vector<Outcome> outcomes;
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 locale";
+  for (const Case& c : cases) outcomes.push_back(Options(c.parameters));
+  std::setlocale(LC_CTYPE, saved.c_str());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(outcomes[i].code, c.code);
+    const std::string& err = outcomes[i].err;
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), "tovecfg: " + c.message + "\n");
+    EXPECT_EQ(err.find("Usage: tovecfg") != std::string::npos, c.usage) << err;
+  }
+}
+
+// Where no file is found, what stands under the name instead is named; a
+// file shorter than its record says how short.
+TEST_F(CommandLineOptionsTest, AFileThatIsNotThereOrShortSaysWhatIsThere) {
+  fs::path bin = scratch_.Dir("bin");
+  pc::dos::SetEnv("PATH", bin.string());
+  ASSERT_TRUE(MakeFifo(At("TOVE.CFG")));
+  fs::create_directory(bin / "tove.cfg");
+  fs::create_symlink("/dev/null", bin / "Tove.Cfg");
+  fs::create_symlink(At("gone"), At("ZUB.CFG"));
+  Outcome missing = Options({"--show"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err,
+            "tovecfg: TOVE.CFG: not found in the current directory or along PATH; \"TOVE.CFG\" in the "
+            "current directory is a FIFO, \"" +
+                bin.string() + "/Tove.Cfg\" is a link to a character device, \"" + bin.string() +
+                "/tove.cfg\" is a directory\n"
+                "tovecfg: ZUB.CFG: not found in the current directory or along PATH; \"ZUB.CFG\" in the "
+                "current directory is a link to nothing\n");
+
+  fs::remove(At("TOVE.CFG"));
+  fs::remove(At("ZUB.CFG"));
+  Bytes record = EditorBytes("T");
+  record.pop_back();
+  WriteBytes(At("TOVE.CFG"), record);
+  WriteBytes(At("ZUB.CFG"), CommandBytes("Z"));
+  const std::string shorter =
+      "\"" + Cwd() + "/TOVE.CFG\": Disk read error (the file holds 214 bytes of the 215 its record needs)\n";
+  for (const std::vector<std::string>& parameters :
+       {std::vector<std::string>{"--show", "MaxLines"}, {"--set", "MaxLines=7"}}) {
+    SCOPED_TRACE(parameters.front());
+    Outcome outcome = Options(parameters);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.err, "tovecfg: " + shorter);
+  }
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), record);
+}
