@@ -14,6 +14,7 @@
 #include "app/command_line_help.h"
 #include "app/program_version.h"
 #include "config/config_files.h"
+#include "config/setting_traits.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/file_kind.h"
@@ -182,39 +183,18 @@ void ForEachSetting(Visit&& visit) {
   });
 }
 
-template <typename M>
-struct MemberOf;
-template <typename C, typename T>
-struct MemberOf<T C::*> {
-  using type = T;
-};
-template <typename M>
-using MemberType = typename MemberOf<M>::type;
-
-template <typename T>
-constexpr bool kIsOption = std::is_same_v<T, CountedString<3>>;
-
-// The setting called `name` in any case: its file and its name as the record
-// spells it.
+// The setting called `name` in any case: its file, its name as the record
+// spells it, and what the options make of it.
 struct SettingName {
   File file;
   std::string name;
+  const SettingTraits* traits;
 };
 
-std::optional<SettingName> FindSetting(std::string_view name) {
-  std::optional<SettingName> found;
-  ForEachFile([&](auto file) {
-    ForEachSetting<decltype(file)>([&](std::string_view field, auto...) {
-      if (!found && SameName(field, name)) found = SettingName{file.kFile, std::string(field)};
-    });
-  });
-  return found;
-}
-
 SettingName NamedSetting(std::string_view name) {
-  auto found = FindSetting(name);
-  if (!found) throw BadUsage{"no setting is called " + Echo(name)};
-  return *found;
+  const SettingTraits* found = FindSettingTraits(name);
+  if (found == nullptr) throw BadUsage{"no setting is called " + Echo(name)};
+  return {found->file == kEditorConfigName ? File::kEditor : File::kCommand, std::string(found->name), found};
 }
 
 // A character by its code point, U+XXXX.
@@ -243,7 +223,7 @@ pc::LocaleText Shown(std::string_view name, const T& value) {
     return {std::to_string(value), std::nullopt};
   } else {
     std::string text = value.str();
-    if (name != "EditorCommand") text = TrimRight(text);
+    if (NamedSetting(name).traits->kind != SettingKind::kDerived) text = TrimRight(text);
     return pc::Cp437InLocale(text);
   }
 }
@@ -379,11 +359,11 @@ std::string RefusedCharacter(std::string_view value, std::string& cp437) {
 }
 
 // The forms' rule for a value of a field of type T whose setting has type S:
-// the text to store, or why not. `name` is the setting's.
+// the text to store, or why not.
 template <typename T, typename S>
-std::string Checked(std::string_view name, std::string_view value) {
+std::string Checked(const SettingTraits& setting, std::string_view value) {
   auto refuse = [&](std::string_view why) {
-    return BadUsage{std::string(name) + "=" + Echo(value) + ": " + std::string(why)};
+    return BadUsage{std::string(setting.name) + "=" + Echo(value) + ": " + std::string(why)};
   };
   if constexpr (std::is_same_v<T, std::int16_t>) {
     int number = 0;
@@ -394,17 +374,18 @@ std::string Checked(std::string_view name, std::string_view value) {
       throw refuse("not a whole number from 1 to 16000");
     }
     return std::to_string(number);
-  } else if constexpr (kIsOption<T>) {
-    if (SameName(value, "Yes")) return "Yes";
-    if (SameName(value, "No")) return "No ";  // stored padded, as the form stores it
-    throw refuse("neither Yes nor No");
   } else {
-    if (name == "EditorCommand") throw refuse("built from the six options, not set");
+    if (setting.kind == SettingKind::kSwitch) {
+      if (SameName(value, "Yes")) return "Yes";
+      if (SameName(value, "No")) return "No ";  // stored padded, as the form stores it
+      throw refuse("neither Yes nor No");
+    }
+    if (setting.kind == SettingKind::kDerived) throw refuse("built from the six options, not set");
     std::string cp437;
     if (std::string why = RefusedCharacter(value, cp437); !why.empty()) throw refuse(why);
     if (cp437.size() > T::kCapacity)
       throw refuse("longer than " + std::to_string(T::kCapacity) + " characters");
-    if (name == "SpellChecker") std::transform(cp437.begin(), cp437.end(), cp437.begin(), ToolkitUpcase);
+    if (setting.capitals) std::transform(cp437.begin(), cp437.end(), cp437.begin(), ToolkitUpcase);
     // A form's field is as wide as the file's, and the READ stores what it
     // edited blank-padded to that width; where the settings hold less (the
     // menu items), the form then cuts it.
@@ -433,8 +414,8 @@ Assignment CheckedAssignment(const SettingName& setting, std::string_view argume
     ForEachSetting<F>([&](std::string_view name, auto field, auto setting_member) {
       if (name != assignment.setting.name) return;
       try {
-        assignment.value =
-            Checked<MemberType<decltype(field)>, MemberType<decltype(setting_member)>>(name, value);
+        assignment.value = Checked<MemberType<decltype(field)>, MemberType<decltype(setting_member)>>(
+            *assignment.setting.traits, value);
       } catch (const BadUsage& bad) {
         assignment.refusal = bad;
       }
@@ -480,14 +461,6 @@ bool Apply(const Assignment& assignment, Settings& settings) {
   return changed;
 }
 
-bool NamesOption(const SettingName& setting) {
-  bool option = false;
-  ForEachSetting<EditorFile>([&](std::string_view name, auto field, auto) {
-    if (name == setting.name) option = kIsOption<MemberType<decltype(field)>>;
-  });
-  return setting.file == File::kEditor && option;
-}
-
 // An EditorCommand line of a settings text, which only tells what the
 // command must come out as.
 struct CommandLine {
@@ -524,7 +497,7 @@ Changes ApplyAll(const std::vector<Assignment>& assignments, const std::optional
       if (editor == nullptr) continue;
       const bool changed = Apply<EditorFile>(assignment, *editor);
       changes.editor |= changed;
-      option_changed |= changed && NamesOption(assignment.setting);
+      option_changed |= changed && assignment.setting.traits->kind == SettingKind::kSwitch;
     } else if (command != nullptr) {
       changes.command |= Apply<CommandFile>(assignment, *command);
     }
@@ -647,7 +620,7 @@ int Load(const Request& request, std::string& err) {
         if (earlier == setting.name) throw BadUsage{setting.name + " given twice, first at " + earlier_where};
       }
       seen.emplace_back(setting.name, where);
-      if (setting.name == "EditorCommand") {
+      if (setting.traits->kind == SettingKind::kDerived) {
         command = CommandLine{where, std::string(value)};
         continue;
       }
