@@ -130,12 +130,6 @@ Request Parse(const std::vector<std::string>& parameters) {
   return request;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // What the options need of each file.
 enum class File { kEditor, kCommand };
 
@@ -218,12 +212,12 @@ std::string Hex(std::uint8_t byte) {
 // the switches it is built from end in a blank. Only the very characters
 // stored are printed: else the byte whose character the locale lacks.
 template <typename T>
-pc::LocaleText Shown(std::string_view name, const T& value) {
+pc::LocaleText Shown(const SettingTraits& setting, const T& value) {
   if constexpr (std::is_same_v<T, std::int16_t>) {
     return {std::to_string(value), std::nullopt};
   } else {
     std::string text = value.str();
-    if (NamedSetting(name).traits->kind != SettingKind::kDerived) text = TrimRight(text);
+    if (setting.kind != SettingKind::kDerived) text = TrimRight(text);
     return pc::Cp437InLocale(text);
   }
 }
@@ -241,7 +235,7 @@ constexpr int kShortFile = 100;
 // The record size of the configuration file found under `path`.
 std::size_t RecordBytesOf(std::string_view path) {
   std::string_view name = path.substr(path.rfind('/') + 1);
-  return SameName(name, kCommandConfigName) ? kCommandConfigBytes : kEditorConfigBytes;
+  return SameInAnyCase(name, kCommandConfigName) ? kCommandConfigBytes : kEditorConfigBytes;
 }
 
 // Where a name leads, as a message says it: a bare name is in the current
@@ -272,7 +266,7 @@ std::string NotFoundText(std::string_view name) {
   for (const std::string& candidate : ConfigFileCandidates(name)) {
     std::string kind = pc::dos::KindName(pc::dos::KindOf(candidate));
     if (kind.empty()) continue;
-    text += separator + Place(candidate) + " is " + kind;
+    text.append(separator).append(Place(candidate)).append(" is ").append(kind);
     separator = ", ";
   }
   return text;
@@ -300,7 +294,7 @@ int Show(const Request& request, std::string& out, std::string& err) {
       auto record = ReadFound<F>();
       ForEachSetting<F>([&](std::string_view name, auto field, auto) {
         if (one && name != one->name) return;
-        pc::LocaleText shown = Shown(name, record.*field);
+        pc::LocaleText shown = Shown(*FindSettingTraits(name), record.*field);
         if (shown.unspellable) {
           // A look-alike would be given back as a different value.
           const char32_t character = pc::Cp437ToUnicode(*shown.unspellable);
@@ -376,8 +370,8 @@ std::string Checked(const SettingTraits& setting, std::string_view value) {
     return std::to_string(number);
   } else {
     if (setting.kind == SettingKind::kSwitch) {
-      if (SameName(value, "Yes")) return "Yes";
-      if (SameName(value, "No")) return "No ";  // stored padded, as the form stores it
+      if (SameInAnyCase(value, "Yes")) return "Yes";
+      if (SameInAnyCase(value, "No")) return "No ";  // stored padded, as the form stores it
       throw refuse("neither Yes nor No");
     }
     if (setting.kind == SettingKind::kDerived) throw refuse("built from the six options, not set");

@@ -24,19 +24,13 @@ constexpr unsigned kNoticeMs = 1000;
 // A writer's work on a file that found nothing to do: no notice for it.
 constexpr int kNothingDone = -1;
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // The names `name` may stand under in `dir` ("" is the current directory):
 // the exact spelling, then each entry that differs from it only in case, in
 // name order, so that the choice does not depend on the directory's order.
 std::vector<std::string> CandidatesIn(const std::string& dir, std::string_view name) {
   std::vector<std::string> entries = pc::dos::ListDirectory(
       dir.empty() ? "." : dir,
-      [name](std::string_view entry) { return entry != name && SameIgnoringCase(entry, name); });
+      [name](std::string_view entry) { return entry != name && SameInAnyCase(entry, name); });
   std::sort(entries.begin(), entries.end());
   std::vector<std::string> candidates{pc::dos::JoinPath(dir, std::string(name))};
   for (const auto& entry : entries) candidates.push_back(pc::dos::JoinPath(dir, entry));

@@ -37,12 +37,6 @@ std::vector<SettingTraits> Collect() {
   return traits;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 }  // namespace
 
 std::span<const SettingTraits> SettingsTraits() {
@@ -53,7 +47,7 @@ std::span<const SettingTraits> SettingsTraits() {
 const SettingTraits* FindSettingTraits(std::string_view name) {
   std::span<const SettingTraits> traits = SettingsTraits();
   auto found = std::find_if(traits.begin(), traits.end(), [name](const SettingTraits& setting) {
-    return SameIgnoringCase(setting.name, name);
+    return SameInAnyCase(setting.name, name);
   });
   return found == traits.end() ? nullptr : &*found;
 }
