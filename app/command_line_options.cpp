@@ -506,8 +506,16 @@ Changes ApplyAll(const std::vector<Assignment>& assignments, const std::optional
   return changes;
 }
 
-// Nothing to write: every setting held its value already.
+// What the change under the locks can find: nothing to write, every
+// setting holding its value already; or fewer files to write than were
+// locked. A file no setting of which changes is left untouched, so that it
+// keeps every byte (a FileName that is not its path, a menu item's last
+// three characters), and the change is made again under the locks of the
+// others alone.
 struct Unchanged {};
+struct Narrowed {
+  Changes files;
+};
 
 // A missing file is created from the defaults under the locks; what cannot
 // go onto the defaults is refused before that, so that a refusal creates
@@ -528,8 +536,8 @@ void CheckOnMissingFiles(const std::vector<Assignment>& assignments,
 // The one step that writes settings, for --set and --load: under the
 // writers' locks of the files named (a missing one is created from the
 // defaults first), the assignments go onto the files as they are now and
-// each file is saved as the quit menu's Save does; where no setting
-// changed, nothing is written.
+// each file one of whose settings changed is saved as the quit menu's Save
+// does; the others are not written.
 int WriteAssignments(const std::vector<Assignment>& assignments,
                      const std::optional<CommandLine>& command_line, std::string& err) {
   auto names = [&](File file) {
@@ -539,16 +547,25 @@ int WriteAssignments(const std::vector<Assignment>& assignments,
   const bool editor = command_line.has_value() || names(File::kEditor);
   const bool command = names(File::kCommand);
   CheckOnMissingFiles(assignments, command_line, editor, command);
+  Changes files{editor, command};
   int code = 0;
-  try {
-    code = ChangeConfigFiles(editor, command, [&] {
-      Changes changes = ApplyAll(assignments, command_line, editor ? &Config.EditorSettings : nullptr,
-                                 command ? &Config.CommandSettings : nullptr);
-      if (!changes.editor && !changes.command) throw Unchanged{};
-    });
-  } catch (const Unchanged&) {
-    TakeLockWarning();  // nothing was written without a lock
-    return kOptionsDone;
+  for (bool done = false; !done;) {
+    try {
+      code = ChangeConfigFiles(files.editor, files.command, [&] {
+        Changes changes = ApplyAll(assignments, command_line, files.editor ? &Config.EditorSettings : nullptr,
+                                   files.command ? &Config.CommandSettings : nullptr);
+        if (!changes.editor && !changes.command) throw Unchanged{};
+        if (changes.editor != files.editor || changes.command != files.command) throw Narrowed{changes};
+      });
+      done = true;
+    } catch (const Unchanged&) {
+      TakeLockWarning();  // nothing was written without a lock
+      return kOptionsDone;
+    } catch (const Narrowed& narrowed) {
+      files = narrowed.files;
+      TakeLockWarning();  // the next round warns of what it writes
+      Config.LockWarned = false;
+    }
   }
   if (std::string warning = TakeLockWarning(); !warning.empty())
     err.append("tovecfg: ").append(warning).append("\n");

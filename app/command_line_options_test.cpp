@@ -587,8 +587,8 @@ TEST_F(SettingsTextTest, AValueTheFileHoldsGoesBackWhateverItIs) {
 }
 
 // By the one rule for "changed", a --set to the value stored changes
-// nothing: the file keeps its bytes (its FileName too) and the editor
-// command its own switches.
+// nothing: the file keeps its bytes (its FileName, a menu item's last three
+// characters) and the editor command its own switches.
 TEST_F(CommandLineOptionsTest, ASetToTheStoredValueWritesNothing) {
   Bytes editor = EditorBytes("C:\\TOVE.CFG", "ispell");
   PutText(editor, 135, "CUSTOM");
@@ -605,7 +605,14 @@ TEST_F(CommandLineOptionsTest, ASetToTheStoredValueWritesNothing) {
     EXPECT_EQ(ReadBytes(At("TOVE.CFG")), editor);
     EXPECT_EQ(ReadBytes(At("ZUB.CFG")), command);
   }
+  // A file none of whose settings changes is not written beside the other.
+  ASSERT_EQ(Options({"--set", "MaxLines=7", "MenuItem1=[L]ist Files 15"}).code, 0);
+  EXPECT_EQ(Options({"--show", "MaxLines"}).out, "7\n");
+  EXPECT_EQ(ReadBytes(At("ZUB.CFG")), command);
+  const Bytes seven = ReadBytes(At("TOVE.CFG"));
   ASSERT_EQ(Options({"--set", "AutoSave=No", "Program1=X"}).code, 0);
+  EXPECT_EQ(Options({"--show", "Program1"}).out, "X\n");
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), seven);
   EXPECT_EQ(Options({"--show", "EditorCommand"}).out, "CUSTOM\n");  // no option changed
 }
 
