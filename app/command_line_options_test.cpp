@@ -711,13 +711,15 @@ TEST_F(CommandLineOptionsTest, AFileThatIsNotThereOrShortSaysWhatIsThere) {
                 "/tove.cfg\" is a directory\n"
                 "tovecfg: ZUB.CFG: not found in the current directory or along PATH; \"ZUB.CFG\" in the "
                 "current directory is a link to nothing\n");
+  // A dangling link still leads a writer to its target, created there.
+  ASSERT_EQ(Options({"--set", "Program1=X"}).code, 0);
+  EXPECT_TRUE(fs::is_regular_file(At("gone")));
+  EXPECT_EQ(Options({"--show", "Program1"}).out, "X\n");
 
   fs::remove(At("TOVE.CFG"));
-  fs::remove(At("ZUB.CFG"));
   Bytes record = EditorBytes("T");
   record.pop_back();
   WriteBytes(At("TOVE.CFG"), record);
-  WriteBytes(At("ZUB.CFG"), CommandBytes("Z"));
   const std::string shorter =
       "\"" + Cwd() + "/TOVE.CFG\": Disk read error (the file holds 214 bytes of the 215 its record needs)\n";
   for (const std::vector<std::string>& parameters :
