@@ -647,6 +647,8 @@ TEST_F(SettingsTextTest, EachFailureNamesItsCause) {
   WriteDefaults();
   WriteText("Nope" + std::string(100, 'y') + "\n");
   const std::string long_value(100, 'x');
+  std::string accented;  // cut on a character boundary: 80 characters, 160 bytes
+  for (int i = 0; i < 100; ++i) accented += "é";
   struct Case {
     std::vector<std::string> parameters;
     int code;
@@ -670,6 +672,10 @@ TEST_F(SettingsTextTest, EachFailureNamesItsCause) {
       {{"--set", "Program1=" + long_value},
        2,
        "Program1=\"" + std::string(80, 'x') + "\"… (100 bytes): longer than 40 characters",
+       true},
+      {{"--set", "HelpLine1=" + accented},
+       2,
+       "HelpLine1=\"" + accented.substr(0, 160) + "\"… (200 bytes): longer than 40 characters",
        true},
       {{"--load", "settings.txt"},
        2,
