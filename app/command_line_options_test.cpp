@@ -513,7 +513,8 @@ TEST_F(CommandLineOptionsTest, AValueIsReadInTheLocaleThatStandsIn) {
   EXPECT_EQ(stored[257], 0x82);
   EXPECT_EQ(unreadable.code, 2);
   EXPECT_EQ(unreadable.err.find("code page"), std::string::npos) << unreadable.err;
-  EXPECT_NE(unreadable.err.find("Program2=\"\\xC3\\xA9\": \"\\xC3\" holds bytes the locale's character set"),
+  EXPECT_NE(unreadable.err.find("Program2=\"\\xC3\\xA9\": \"\\xC3\" is not readable in the locale's "
+                                "character set (ANSI_X3.4-1968)\n"),
             std::string::npos)
       << unreadable.err;
   EXPECT_EQ(stored[174], 0);

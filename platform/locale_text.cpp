@@ -108,8 +108,9 @@ std::string LimitedTextNotice(const CharacterLocale& locale) {
 }
 
 std::string UnreadableTextReason(const CharacterLocale& locale) {
-  if (locale.choice == CharacterLocale::Choice::kAsciiOnly) return "cannot be read: " + MissingLocale(locale);
-  return "holds bytes the locale's character set (" + LocaleCharacterSet() + ") cannot read";
+  if (locale.choice == CharacterLocale::Choice::kAsciiOnly)
+    return "is not readable: " + MissingLocale(locale);
+  return "is not readable in the locale's character set (" + LocaleCharacterSet() + ")";
 }
 
 TypedChar DecodeTypedChar(std::string_view bytes, bool at_end, bool utf8) {

@@ -34,7 +34,7 @@ void ResetCharacterLocale();
 // standard error; empty when they can.
 std::string LimitedTextNotice(const CharacterLocale& locale);
 // Why a text's bytes are no characters in `locale`, the one in use (for a
-// refusal after "NAME=VALUE: ").
+// refusal after the bytes at fault).
 std::string UnreadableTextReason(const CharacterLocale& locale);
 
 // One character typed (or pasted) at the front of `bytes`, which is not
