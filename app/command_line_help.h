@@ -42,6 +42,7 @@ inline constexpr std::string_view kHelpText =
     "SHELL, HOME, TMPDIR, ENV, ZDOTDIR, TOVECFG_ESCDELAY, TOVECFG_MONO,\n"
     "NO_COLOR, TOVECFG_EMS, TOVECFG_XMS. See tovecfg(1).\n"
     "\n"
-    "Exit status: 0 done; 1 a file missing or unreadable, the files' lock held\n"
-    "by another writer for 5 s, a failed write of standard output, or no\n"
-    "terminal; 2 bad usage or value.\n";
+    "Exit status: 0 done; 1 a file missing or unreadable, a setting --show\n"
+    "cannot print in the locale, the files' lock held by another writer for\n"
+    "5 s, a failed write of standard output, or no terminal; 2 bad usage or\n"
+    "value.\n";

@@ -14,7 +14,10 @@
 #include "app/command_line_help.h"
 #include "app/program_version.h"
 #include "config/config_files.h"
+#include "config/setting_traits.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/file_kind.h"
 #include "platform/file_lock.h"
 #include "platform/locale_text.h"
 #include "platform/quoted_text.h"
@@ -29,6 +32,8 @@ constexpr int kMaxMaxLines = 16000;
 
 // A settings text is a screenful or two; anything near this is no such text.
 constexpr std::size_t kMaxSettingsText = 1 << 20;
+// An echoed text is cut after this many characters.
+constexpr std::size_t kEchoedCharacters = 80;
 
 enum class Action { kNone, kHelp, kVersion, kShow, kSet, kLoad };
 
@@ -61,9 +66,19 @@ bool IsOption(std::string_view word) {
   return word == "--dir" || word.starts_with(kDirEquals) || ActionOf(word).has_value();
 }
 
-std::string Quoted(std::string_view text) { return pc::QuotedText(text); }
+// Outside text in a message: quoted, between double quotes, and cut on a
+// character boundary when long (a settings line may be a megabyte).
+std::string Echo(std::string_view text) {
+  const std::size_t cut = pc::CharactersPrefix(text, kEchoedCharacters);
+  std::string echoed = "\"" + pc::QuotedText(text.substr(0, cut)) + "\"";
+  if (cut < text.size()) {
+    echoed += pc::SpelledInLocale(U'\u2026', "...") + " (" + std::to_string(text.size()) + " bytes)";
+  }
+  return echoed;
+}
 
 void TakeDirectory(Request& request, std::string directory) {
+  if (directory.empty()) throw BadUsage{"--dir needs a DIRECTORY, not \"\""};
   if (request.directory) throw BadUsage{"--dir given twice"};
   request.directory = std::move(directory);
 }
@@ -89,7 +104,7 @@ Request Parse(const std::vector<std::string>& parameters) {
       TakeDirectory(request, word.substr(kDirEquals.size()));
     } else {
       auto action = ActionOf(word);
-      if (!action) throw BadUsage{"unknown option " + Quoted(word)};
+      if (!action) throw BadUsage{"unknown option " + Echo(word)};
       request.action = *action;
       if (word.starts_with(kLoadEquals)) request.operands.push_back(word.substr(kLoadEquals.size()));
     }
@@ -109,15 +124,10 @@ Request Parse(const std::vector<std::string>& parameters) {
       break;
     case Action::kLoad:
       if (count != 1) throw BadUsage{"--load takes one FILE"};
+      if (request.operands.front().empty()) throw BadUsage{"--load needs a FILE, not \"\""};
       break;
   }
   return request;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // What the options need of each file.
@@ -167,54 +177,48 @@ void ForEachSetting(Visit&& visit) {
   });
 }
 
-template <typename M>
-struct MemberOf;
-template <typename C, typename T>
-struct MemberOf<T C::*> {
-  using type = T;
-};
-template <typename M>
-using MemberType = typename MemberOf<M>::type;
-
-template <typename T>
-constexpr bool kIsOption = std::is_same_v<T, CountedString<3>>;
-
-// The setting called `name` in any case: its file and its name as the record
-// spells it.
+// The setting called `name` in any case: its file, its name as the record
+// spells it, and what the options make of it.
 struct SettingName {
   File file;
   std::string name;
+  const SettingTraits* traits;
 };
 
-std::optional<SettingName> FindSetting(std::string_view name) {
-  std::optional<SettingName> found;
-  ForEachFile([&](auto file) {
-    ForEachSetting<decltype(file)>([&](std::string_view field, auto...) {
-      if (!found && SameName(field, name)) found = SettingName{file.kFile, std::string(field)};
-    });
-  });
-  return found;
+SettingName NamedSetting(std::string_view name) {
+  const SettingTraits* found = FindSettingTraits(name);
+  if (found == nullptr) throw BadUsage{"no setting is called " + Echo(name)};
+  return {found->file == kEditorConfigName ? File::kEditor : File::kCommand, std::string(found->name), found};
 }
 
-SettingName NamedSetting(std::string_view name) {
-  auto found = FindSetting(name);
-  if (!found) throw BadUsage{"no setting is called " + Quoted(name)};
-  return *found;
+// A character by its code point, U+XXXX.
+std::string CodePoint(char32_t code_point) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (char32_t rest = code_point; rest != 0 || hex.size() < 4; rest >>= 4)
+    hex.insert(hex.begin(), kDigits[rest & 0xF]);
+  return "U+" + hex;
+}
+
+std::string Hex(std::uint8_t byte) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
 }
 
 // --- --show: the found files' bytes as stored, never creating a file -----
 
 // A value as --show prints it: a text up to its last non-blank character,
 // so that the line can be given back; the editor command as stored, since
-// the switches it is built from end in a blank.
+// the switches it is built from end in a blank. Only the very characters
+// stored are printed: else the byte whose character the locale lacks.
 template <typename T>
-std::string Shown(std::string_view name, const T& value) {
+pc::LocaleText Shown(const SettingTraits& setting, const T& value) {
   if constexpr (std::is_same_v<T, std::int16_t>) {
-    return std::to_string(value);
+    return {std::to_string(value), std::nullopt};
   } else {
     std::string text = value.str();
-    if (name != "EditorCommand") text = TrimRight(text);
-    return pc::Cp437ToLocale(text);
+    if (setting.kind != SettingKind::kDerived) text = TrimRight(text);
+    return pc::Cp437InLocale(text);
   }
 }
 
@@ -225,13 +229,56 @@ struct FileFailure {
 
 std::string Reason(int code) { return ErrorText(static_cast<std::uint16_t>(code)).str(); }
 
+// A short read: the file holds less than its record.
+constexpr int kShortFile = 100;
+
+// The record size of the configuration file found under `path`.
+std::size_t RecordBytesOf(std::string_view path) {
+  std::string_view name = path.substr(path.rfind('/') + 1);
+  return SameInAnyCase(name, kCommandConfigName) ? kCommandConfigBytes : kEditorConfigBytes;
+}
+
+// Where a name leads, as a message says it: a bare name is in the current
+// directory.
+std::string Place(const std::string& path) {
+  if (path.find('/') == std::string::npos) return Echo(path) + " in the current directory";
+  return Echo(path);
+}
+
+// Why a file under `path` (stored as `full`) failed with `code`: the
+// error's text, and what stands there when that is no file or too short.
+std::string FileFailureText(const std::string& full, const std::string& path, int code, std::size_t record) {
+  std::string text = Echo(full) + ": " + Reason(code);
+  const pc::dos::FileKind kind = pc::dos::KindOf(path);
+  if (std::string name = pc::dos::KindName(kind); !name.empty()) return text + " (it is " + name + ")";
+  if (kind.kind == pc::dos::FileKind::Kind::kFile && code == kShortFile) {
+    text += " (the file holds " + std::to_string(kind.size) + " bytes of the " + std::to_string(record) +
+            " its record needs)";
+  }
+  return text;
+}
+
+// Why no file called `name` was found: each thing of another kind that
+// stands under its name where the search looked.
+std::string NotFoundText(std::string_view name) {
+  std::string text = std::string(name) + ": not found in the current directory or along PATH";
+  std::string separator = "; ";
+  for (const std::string& candidate : ConfigFileCandidates(name)) {
+    std::string kind = pc::dos::KindName(pc::dos::KindOf(candidate));
+    if (kind.empty()) continue;
+    text.append(separator).append(Place(candidate)).append(" is ").append(kind);
+    separator = ", ";
+  }
+  return text;
+}
+
 template <typename F>
 auto ReadFound() {
   auto hit = FindConfigFile(F::kName);
-  if (!hit) throw FileFailure{std::string(F::kName) + ": not found in the current directory or along PATH"};
+  if (!hit) throw FileFailure{NotFoundText(F::kName)};
   auto bytes = F::NoBytes();
   if (int code = pc::dos::ReadFileExact(*hit, bytes.data(), bytes.size()); code != 0) {
-    throw FileFailure{Quoted(pc::dos::FullPath(*hit)) + ": " + Reason(code)};
+    throw FileFailure{FileFailureText(pc::dos::FullPath(*hit), *hit, code, bytes.size())};
   }
   return F::Load(bytes);
 }
@@ -247,8 +294,20 @@ int Show(const Request& request, std::string& out, std::string& err) {
       auto record = ReadFound<F>();
       ForEachSetting<F>([&](std::string_view name, auto field, auto) {
         if (one && name != one->name) return;
+        pc::LocaleText shown = Shown(*FindSettingTraits(name), record.*field);
+        if (shown.unspellable) {
+          // A look-alike would be given back as a different value.
+          const char32_t character = pc::Cp437ToUnicode(*shown.unspellable);
+          err.append("tovecfg: ")
+              .append(name)
+              .append(": not shown: its character ")
+              .append(CodePoint(character));
+          err.append(" cannot be written in the locale's character set (" + pc::LocaleCharacterSet() + ")\n");
+          status = kOptionsFileFailed;
+          return;
+        }
         if (!one) out.append(name).append("=");
-        out.append(Shown(name, record.*field)).append("\n");
+        out.append(shown.text).append("\n");
       });
     } catch (const FileFailure& failure) {
       err.append("tovecfg: ").append(failure.message).append("\n");
@@ -258,25 +317,47 @@ int Show(const Request& request, std::string& out, std::string& err) {
   return status;
 }
 
-// --- --set and --load: every value checked before any file is touched ---
+// --- --set and --load: every value checked, under the locks where it must be ---
 
 struct Assignment {
   SettingName setting;
-  std::string value;  // code page 437, as the form stores it
-  // From a settings text: a value the file holds already (as the forms'
-  // rules make it, or as given) leaves the setting alone, so that a text
-  // --show printed gives back the very bytes, and an option that stays
-  // does not count as named.
-  bool unless_stored = false;
-  std::string given;  // the value as given, in code page 437
+  std::string argument;              // NAME=VALUE as given, for a message
+  std::optional<std::string> given;  // the value as given, in code page 437 where it converts
+  std::string value;                 // the value to store, as the form stores it
+  std::optional<BadUsage> refusal;   // why no form would store it
 };
 
+// Why a text given for a field cannot be stored as code page 437 the forms
+// accept: the first character at fault, named, with its reason; empty when
+// it can. `cp437` gets the text's bytes where every character has one.
+std::string RefusedCharacter(std::string_view value, std::string& cp437) {
+  pc::Cp437Text converted = pc::LocaleToCp437(value);
+  const std::string named = Echo(converted.character) + " (" + CodePoint(converted.code_point) + ")";
+  switch (converted.fault) {
+    case pc::Cp437Text::Fault::kUnreadable:
+      return Echo(converted.character) + " " + pc::UnreadableTextReason(pc::CharacterLocaleInUse());
+    case pc::Cp437Text::Fault::kControl: return named + " is a control character";
+    case pc::Cp437Text::Fault::kNotInCodePage: return named + " is not in the PC's code page";
+    case pc::Cp437Text::Fault::kNone: break;
+  }
+  cp437 = converted.cp437;
+  auto control = std::find_if(cp437.begin(), cp437.end(), [](char c) {
+    auto byte = static_cast<std::uint8_t>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+  if (control == cp437.end()) return {};
+  auto byte = static_cast<std::uint8_t>(*control);
+  const char32_t glyph = pc::Cp437ToUnicode(byte);
+  return Echo(pc::SpelledInLocale(glyph, "")) + " (" + CodePoint(glyph) +
+         ") is the code page's control code " + Hex(byte) + ", which the forms refuse";
+}
+
 // The forms' rule for a value of a field of type T whose setting has type S:
-// the text to store, or why not. `name` is the setting's.
+// the text to store, or why not.
 template <typename T, typename S>
-std::string Checked(std::string_view name, std::string_view value) {
+std::string Checked(const SettingTraits& setting, std::string_view value) {
   auto refuse = [&](std::string_view why) {
-    return BadUsage{std::string(name) + "=" + Quoted(value) + ": " + std::string(why)};
+    return BadUsage{std::string(setting.name) + "=" + Echo(value) + ": " + std::string(why)};
   };
   if constexpr (std::is_same_v<T, std::int16_t>) {
     int number = 0;
@@ -287,20 +368,18 @@ std::string Checked(std::string_view name, std::string_view value) {
       throw refuse("not a whole number from 1 to 16000");
     }
     return std::to_string(number);
-  } else if constexpr (kIsOption<T>) {
-    if (SameName(value, "Yes")) return "Yes";
-    if (SameName(value, "No")) return "No ";  // stored padded, as the form stores it
-    throw refuse("neither Yes nor No");
   } else {
-    if (name == "EditorCommand") throw refuse("built from the six options, not set");
-    auto [fault, cp437] = pc::LocaleToCp437(value);
-    if (fault == pc::Cp437Text::Fault::kUnreadable)
-      throw refuse(pc::UnreadableTextReason(pc::CharacterLocaleInUse()));
-    if (fault == pc::Cp437Text::Fault::kNotInCodePage)
-      throw refuse("holds a character the PC's code page lacks");
+    if (setting.kind == SettingKind::kSwitch) {
+      if (SameInAnyCase(value, "Yes")) return "Yes";
+      if (SameInAnyCase(value, "No")) return "No ";  // stored padded, as the form stores it
+      throw refuse("neither Yes nor No");
+    }
+    if (setting.kind == SettingKind::kDerived) throw refuse("built from the six options, not set");
+    std::string cp437;
+    if (std::string why = RefusedCharacter(value, cp437); !why.empty()) throw refuse(why);
     if (cp437.size() > T::kCapacity)
       throw refuse("longer than " + std::to_string(T::kCapacity) + " characters");
-    if (name == "SpellChecker") std::transform(cp437.begin(), cp437.end(), cp437.begin(), ToolkitUpcase);
+    if (setting.capitals) std::transform(cp437.begin(), cp437.end(), cp437.begin(), ToolkitUpcase);
     // A form's field is as wide as the file's, and the READ stores what it
     // edited blank-padded to that width; where the settings hold less (the
     // menu items), the form then cuts it.
@@ -316,82 +395,184 @@ struct NameAndValue {
 
 NameAndValue SplitAssignment(std::string_view argument) {
   std::size_t equals = argument.find('=');
-  if (equals == std::string_view::npos) throw BadUsage{"not NAME=VALUE: " + Quoted(argument)};
+  if (equals == std::string_view::npos) throw BadUsage{"not NAME=VALUE: " + Echo(argument)};
+  if (equals == 0) throw BadUsage{"no NAME before the \"=\": " + Echo(argument)};
   return {argument.substr(0, equals), argument.substr(equals + 1)};
 }
 
-Assignment CheckedAssignment(const SettingName& setting, std::string_view value) {
-  Assignment assignment{setting, {}, false, {}};
+Assignment CheckedAssignment(const SettingName& setting, std::string_view argument, std::string_view value) {
+  Assignment assignment{setting, std::string(argument), {}, {}, {}};
   ForEachFile([&](auto file) {
     using F = decltype(file);
     if (assignment.setting.file != F::kFile) return;
     ForEachSetting<F>([&](std::string_view name, auto field, auto setting_member) {
       if (name != assignment.setting.name) return;
-      assignment.value =
-          Checked<MemberType<decltype(field)>, MemberType<decltype(setting_member)>>(name, value);
+      try {
+        assignment.value = Checked<MemberType<decltype(field)>, MemberType<decltype(setting_member)>>(
+            *assignment.setting.traits, value);
+      } catch (const BadUsage& bad) {
+        assignment.refusal = bad;
+      }
     });
   });
   pc::Cp437Text given = pc::LocaleToCp437(value);
-  assignment.given = given.fault == pc::Cp437Text::Fault::kNone ? given.cp437 : std::string(value);
+  if (given.fault == pc::Cp437Text::Fault::kNone) assignment.given = given.cp437;
   return assignment;
 }
 
-Assignment CheckedAssignment(std::string_view argument) {
-  auto [name, value] = SplitAssignment(argument);
-  return CheckedAssignment(NamedSetting(name), value);
+// True when `setting` holds `text` by the one rule for "changed".
+bool Holds(std::int16_t setting, std::string_view text) {
+  std::int16_t number = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, number);
+  return !text.empty() && error == std::errc() && stop == end && SameSetting(setting, number);
+}
+template <std::size_t N>
+bool Holds(const CountedString<N>& setting, std::string_view text) {
+  return SameSettingText(setting.view(), text);
 }
 
-// Stores the assignment's value in `settings`; true when it names one of
-// the six options (from a settings text: changes one).
+// Stores the assignment's value in `settings`, unless the setting holds it
+// already, as given or as the form would store it: a value no form would
+// store is then taken back as it is, its bytes left alone, so that a file
+// gives back whatever --show printed of it. True when the setting changed.
 template <typename F, typename Settings>
 bool Apply(const Assignment& assignment, Settings& settings) {
-  bool option = false;
+  bool changed = false;
   ForEachSetting<F>([&](std::string_view name, auto, auto setting) {
     if (name != assignment.setting.name) return;
     auto& target = settings.*setting;
-    using S = std::remove_cvref_t<decltype(target)>;
-    if constexpr (std::is_same_v<S, std::int16_t>) {
-      auto number = static_cast<std::int16_t>(std::stoi(assignment.value));
-      if (assignment.unless_stored && target == number) return;
-      target = number;
+    if (assignment.given && Holds(target, *assignment.given)) return;
+    if (assignment.refusal) throw *assignment.refusal;
+    if (Holds(target, assignment.value)) return;
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(target)>, std::int16_t>) {
+      target = static_cast<std::int16_t>(std::stoi(assignment.value));
     } else {
-      const std::string stored = TrimRight(target.view());
-      if (assignment.unless_stored &&
-          (stored == TrimRight(assignment.value) || stored == TrimRight(assignment.given))) {
-        return;
-      }
       target = assignment.value;
     }
-    option = kIsOption<S>;
+    changed = true;
   });
-  return option;
+  return changed;
 }
 
-// The one step that writes settings, for --set and --load: every
-// assignment, to one file or both, applied under the writers' locks to the
-// files as they are now (a missing one is created from the defaults first),
-// each file then saved as the quit menu's Save does. Naming (from a settings
-// text: changing) any option rebuilds the editor command.
-int WriteAssignments(const std::vector<Assignment>& assignments, std::string& err) {
+// An EditorCommand line of a settings text, which only tells what the
+// command must come out as.
+struct CommandLine {
+  std::string where;  // "FILE:LINE"
+  std::string value;
+};
+
+// The editor command is derived, so a line of it is only checked: against
+// the command the settings hold once the text is applied.
+void CheckEditorCommand(const CommandLine& line, const CountedString<55>& command) {
+  pc::Cp437Text given = pc::LocaleToCp437(line.value);
+  if (given.fault == pc::Cp437Text::Fault::kNone && SameSettingText(Trim(given.cp437), Trim(command.str())))
+    return;
+  throw BadUsage{line.where + ": EditorCommand=" + Echo(line.value) +
+                     ": built from the six options, which give " + Echo(pc::Cp437ToLocale(command.str())),
+                 false};
+}
+
+struct Changes {
+  bool editor = false;
+  bool command = false;
+};
+
+// The one loop that applies the assignments, to the settings of the files
+// given (a null one is left out): an option changed rebuilds the editor
+// command, which a settings text's EditorCommand line is then checked
+// against.
+Changes ApplyAll(const std::vector<Assignment>& assignments, const std::optional<CommandLine>& command_line,
+                 EditorSettingsData* editor, CommandSettingsData* command) {
+  Changes changes;
+  bool option_changed = false;
+  for (const Assignment& assignment : assignments) {
+    if (assignment.setting.file == File::kEditor) {
+      if (editor == nullptr) continue;
+      const bool changed = Apply<EditorFile>(assignment, *editor);
+      changes.editor |= changed;
+      option_changed |= changed && assignment.setting.traits->kind == SettingKind::kSwitch;
+    } else if (command != nullptr) {
+      changes.command |= Apply<CommandFile>(assignment, *command);
+    }
+  }
+  if (editor == nullptr) return changes;
+  if (option_changed) {
+    const CountedString<55> built = BuildEditorCommand(*editor);
+    changes.editor |= !SameSetting(built, editor->EditorCommand);
+    editor->EditorCommand = built;
+  }
+  if (command_line) CheckEditorCommand(*command_line, editor->EditorCommand);
+  return changes;
+}
+
+// What the change under the locks can find: nothing to write, every
+// setting holding its value already; or fewer files to write than were
+// locked. A file no setting of which changes is left untouched, so that it
+// keeps every byte (a FileName that is not its path, a menu item's last
+// three characters), and the change is made again under the locks of the
+// others alone.
+struct Unchanged {};
+struct Narrowed {
+  Changes files;
+};
+
+// A missing file is created from the defaults under the locks; what cannot
+// go onto the defaults is refused before that, so that a refusal creates
+// no file. Under the locks the same check runs on what is there by then.
+void CheckOnMissingFiles(const std::vector<Assignment>& assignments,
+                         const std::optional<CommandLine>& command_line, bool editor, bool command) {
+  std::optional<EditorSettingsData> editor_defaults;
+  std::optional<CommandSettingsData> command_defaults;
+  if (editor && !FindConfigFile(kEditorConfigName))
+    editor_defaults = EditorSettingsOf(DefaultEditorConfig(""));
+  if (command && !FindConfigFile(kCommandConfigName))
+    command_defaults = CommandSettingsOf(DefaultCommandConfig(""));
+  if (!editor_defaults && !command_defaults) return;
+  ApplyAll(assignments, command_line, editor_defaults ? &*editor_defaults : nullptr,
+           command_defaults ? &*command_defaults : nullptr);
+}
+
+// The one step that writes settings, for --set and --load: under the
+// writers' locks of the files named (a missing one is created from the
+// defaults first), the assignments go onto the files as they are now and
+// each file one of whose settings changed is saved as the quit menu's Save
+// does; the others are not written.
+int WriteAssignments(const std::vector<Assignment>& assignments,
+                     const std::optional<CommandLine>& command_line, std::string& err) {
   auto names = [&](File file) {
     return std::any_of(assignments.begin(), assignments.end(),
                        [file](const Assignment& a) { return a.setting.file == file; });
   };
-  int code = ChangeConfigFiles(names(File::kEditor), names(File::kCommand), [&] {
-    bool option_named = false;
-    for (const Assignment& assignment : assignments) {
-      if (assignment.setting.file == File::kEditor) {
-        option_named |= Apply<EditorFile>(assignment, EditorFile::Settings());
-      } else {
-        Apply<CommandFile>(assignment, CommandFile::Settings());
-      }
+  const bool editor = command_line.has_value() || names(File::kEditor);
+  const bool command = names(File::kCommand);
+  CheckOnMissingFiles(assignments, command_line, editor, command);
+  Changes files{editor, command};
+  int code = 0;
+  for (bool done = false; !done;) {
+    try {
+      code = ChangeConfigFiles(files.editor, files.command, [&] {
+        Changes changes = ApplyAll(assignments, command_line, files.editor ? &Config.EditorSettings : nullptr,
+                                   files.command ? &Config.CommandSettings : nullptr);
+        if (!changes.editor && !changes.command) throw Unchanged{};
+        if (changes.editor != files.editor || changes.command != files.command) throw Narrowed{changes};
+      });
+      done = true;
+    } catch (const Unchanged&) {
+      TakeLockWarning();  // nothing was written without a lock
+      return kOptionsDone;
+    } catch (const Narrowed& narrowed) {
+      files = narrowed.files;
+      TakeLockWarning();  // the next round warns of what it writes
+      Config.LockWarned = false;
     }
-    if (option_named) Config.EditorSettings.EditorCommand = BuildEditorCommand(Config.EditorSettings);
-  });
+  }
   if (std::string warning = TakeLockWarning(); !warning.empty())
     err.append("tovecfg: ").append(warning).append("\n");
   if (code == 0) return kOptionsDone;
-  err.append("tovecfg: ").append(Quoted(Config.ConfigPath.full())).append(": ").append(Reason(code));
+  err.append("tovecfg: ")
+      .append(FileFailureText(Config.ConfigPath.full(), Config.ConfigOpenPath, code,
+                              RecordBytesOf(Config.ConfigOpenPath)));
   if (code == pc::dos::kLockViolation) {
     err.append(" (another writer held the lock for ")
         .append(std::to_string(kLockWaitMs / 1000))
@@ -403,42 +584,21 @@ int WriteAssignments(const std::vector<Assignment>& assignments, std::string& er
 
 int Set(const Request& request, std::string& err) {
   std::vector<Assignment> assignments;
-  for (const std::string& argument : request.operands) assignments.push_back(CheckedAssignment(argument));
-  return WriteAssignments(assignments, err);
+  for (const std::string& argument : request.operands) {
+    auto [name, value] = SplitAssignment(argument);
+    SettingName setting = NamedSetting(name);
+    for (const Assignment& earlier : assignments) {
+      if (earlier.setting.name == setting.name)
+        throw BadUsage{setting.name + " given twice: " + Echo(earlier.argument) + " and " + Echo(argument)};
+    }
+    Assignment assignment = CheckedAssignment(setting, argument, value);
+    if (assignment.refusal) throw *assignment.refusal;
+    assignments.push_back(std::move(assignment));
+  }
+  return WriteAssignments(assignments, std::nullopt, err);
 }
 
 // --- --load: a text of NAME=value lines, as --show prints them -----------
-
-// An EditorCommand line of a settings text, which only tells what the
-// command must come out as.
-struct CommandLine {
-  std::string where;  // "FILE:LINE"
-  std::string value;
-};
-
-// TOVE.CFG's settings as the write step will find them: the found file's,
-// else the defaults it will be created with.
-EditorSettingsData CurrentEditorSettings() {
-  if (!FindConfigFile(kEditorConfigName)) return EditorSettingsOf(DefaultEditorConfig(""));
-  return EditorSettingsOf(ReadFound<EditorFile>());
-}
-
-// The editor command is derived, so a line of it is only checked: against
-// the command the options give once the text is applied (the stored one
-// while no option changes).
-void CheckEditorCommand(const CommandLine& line, const std::vector<Assignment>& assignments) {
-  EditorSettingsData settings = CurrentEditorSettings();
-  bool option_changed = false;
-  for (const Assignment& assignment : assignments) {
-    if (assignment.setting.file == File::kEditor) option_changed |= Apply<EditorFile>(assignment, settings);
-  }
-  const std::string result =
-      pc::Cp437ToLocale((option_changed ? BuildEditorCommand(settings) : settings.EditorCommand).str());
-  if (Trim(line.value) == Trim(result)) return;
-  throw BadUsage{line.where + ": EditorCommand=" + Quoted(line.value) +
-                     ": built from the six options, which give \"" + result + "\"",
-                 false};
-}
 
 std::string_view WithoutLeadingSpace(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -448,7 +608,7 @@ std::string_view WithoutLeadingSpace(std::string_view text) {
 int Load(const Request& request, std::string& err) {
   const std::string& source = request.operands.front();
   const bool from_stdin = source == "-";
-  const std::string shown_source = from_stdin ? "standard input" : Quoted(source);
+  const std::string shown_source = from_stdin ? "standard input" : Echo(source);
   pc::TextInput input =
       from_stdin ? pc::ReadStandardInput(kMaxSettingsText) : pc::ReadTextFile(source, kMaxSettingsText);
   if (!input.ok) throw FileFailure{shown_source + ": " + input.error};
@@ -471,19 +631,19 @@ int Load(const Request& request, std::string& err) {
         if (earlier == setting.name) throw BadUsage{setting.name + " given twice, first at " + earlier_where};
       }
       seen.emplace_back(setting.name, where);
-      if (setting.name == "EditorCommand") {
+      if (setting.traits->kind == SettingKind::kDerived) {
         command = CommandLine{where, std::string(value)};
         continue;
       }
-      Assignment assignment = CheckedAssignment(setting, value);
-      assignment.unless_stored = true;
+      Assignment assignment = CheckedAssignment(setting, line, value);
+      if (assignment.refusal)
+        assignment.refusal = BadUsage{where + ": " + assignment.refusal->message, false};
       assignments.push_back(std::move(assignment));
     } catch (const BadUsage& bad) {
       throw BadUsage{where + ": " + bad.message, false};
     }
   }
-  if (command) CheckEditorCommand(*command, assignments);
-  return WriteAssignments(assignments, err);
+  return WriteAssignments(assignments, command, err);
 }
 
 }  // namespace
@@ -506,7 +666,7 @@ int RunCommandLineOptions(const std::vector<std::string>& parameters, std::strin
       return kOptionsDone;
     }
     if (request.directory && !pc::dos::ChangeDirectory(*request.directory)) {
-      err.append("tovecfg: ").append(Quoted(*request.directory)).append(": ").append(Reason(3)).append("\n");
+      err.append("tovecfg: ").append(Echo(*request.directory)).append(": ").append(Reason(3)).append("\n");
       return kOptionsFileFailed;
     }
     ResetConfig();

@@ -172,7 +172,7 @@ TEST_F(CommandLineOptionsTest, ShowNamesAMissingOrUnreadableFileAndCreatesNothin
   WriteBytes(At("TOVE.CFG"), short_record);
   Outcome short_file = Options({"--show", "MaxLines"});
   EXPECT_EQ(short_file.code, 1);
-  EXPECT_NE(short_file.err.find(Cwd() + "/TOVE.CFG: Disk read error"), std::string::npos);
+  EXPECT_NE(short_file.err.find(Cwd() + "/TOVE.CFG\": Disk read error"), std::string::npos);
 }
 
 TEST_F(CommandLineOptionsTest, SetWritesWhatTheFormsAndSaveWrite) {
@@ -250,17 +250,17 @@ TEST_F(CommandLineOptionsTest, ABadNameOrValueTouchesNoFile) {
     std::string named;  // what the message names
   };
   const Case cases[] = {
-      {{"--set", "MaxLines=0"}, "MaxLines=0"},
-      {{"--set", "MaxLines=16001"}, "MaxLines=16001"},
-      {{"--set", "MaxLines= 5"}, "MaxLines= 5"},
+      {{"--set", "MaxLines=0"}, "MaxLines=\"0\""},
+      {{"--set", "MaxLines=16001"}, "MaxLines=\"16001\""},
+      {{"--set", "MaxLines= 5"}, "MaxLines=\" 5\""},
       {{"--set", "Nope=1"}, "Nope"},
-      {{"--set", "WordWrap=Maybe"}, "WordWrap=Maybe"},
+      {{"--set", "WordWrap=Maybe"}, "WordWrap=\"Maybe\""},
       {{"--set", "EditorCommand= WRAP "}, "EditorCommand"},
       {{"--set", "FileName=x"}, "FileName"},
       {{"--set", "Program1=" + std::string(41, 'P')}, "Program1"},
       {{"--set", "MenuItem3=" + std::string(16, 'M')}, "MenuItem3"},
       {{"--set", "WordWrap"}, "WordWrap"},
-      {{"--set", "Program1=OK.EXE", "MaxLines=-1"}, "MaxLines=-1"},  // the good one is not written either
+      {{"--set", "Program1=OK.EXE", "MaxLines=-1"}, "MaxLines=\"-1\""},  // the good one is not written either
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
@@ -281,7 +281,7 @@ TEST_F(CommandLineOptionsTest, AFileThatCannotBeWrittenIsExitOneAndStaysWhole) {
   Bytes before = ReadBytes(At("TOVE.CFG"));
   Outcome outcome = Options({"--set", "MaxLines=9"});
   EXPECT_EQ(outcome.code, 1);
-  EXPECT_NE(outcome.err.find(Cwd() + "/TOVE.CFG: File access denied"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find(Cwd() + "/TOVE.CFG\": File access denied"), std::string::npos) << outcome.err;
   EXPECT_EQ(ReadBytes(At("TOVE.CFG")), before);
   // Showing only reads: a file that may not be written is still shown
   // (where the bits protect it; otherwise it is now a kernel file).
@@ -300,8 +300,8 @@ TEST_F(CommandLineOptionsTest, SetWaitsForAnotherWritersLockAndGivesUpAfterFiveS
   Outcome outcome = Options({"--set", "MaxLines=9", "Program1=X"});
   EXPECT_EQ(outcome.code, 1);
   EXPECT_GE(device().now_ms() - start_ms, 5000u);
-  EXPECT_EQ(outcome.err, "tovecfg: " + Cwd() +
-                             "/TOVE.CFG: File lock violation (another writer held the lock for 5 s); "
+  EXPECT_EQ(outcome.err, "tovecfg: \"" + Cwd() +
+                             "/TOVE.CFG\": File lock violation (another writer held the lock for 5 s); "
                              "nothing was changed\n");
   EXPECT_EQ(ReadBytes(At("TOVE.CFG")), EditorBytes("T"));
   EXPECT_EQ(ReadBytes(At("ZUB.CFG")), CommandBytes("Z"));
@@ -358,10 +358,17 @@ TEST_F(CommandLineOptionsTest, ValuesPassThroughTheLocalesEncoding) {
             "\x28Gr\x94\xE1"
             "e \xAB \xB0");
   EXPECT_EQ(lacking.code, 2);
-  EXPECT_NE(lacking.err.find("HelpLine2"), std::string::npos);
+  EXPECT_NE(lacking.err.find("HelpLine2=\"5 €\": \"€\" (U+20AC) is not in the PC's code page"),
+            std::string::npos)
+      << lacking.err;
   EXPECT_EQ(shown.out, "Größe ½ ░\n");
-  EXPECT_EQ(ascii.out, std::string("Gr") + pc::Cp437ToAscii(0x94) + pc::Cp437ToAscii(0xE1) + "e " +
-                           pc::Cp437ToAscii(0xAB) + " " + pc::Cp437ToAscii(0xB0) + "\n");
+  // Where the locale cannot spell a character, a look-alike would be given
+  // back as another value: the setting is named instead of printed.
+  EXPECT_EQ(ascii.code, 1);
+  EXPECT_EQ(ascii.out, "");
+  EXPECT_EQ(ascii.err,
+            "tovecfg: HelpLine1: not shown: its character U+00F6 cannot be written in the locale's character "
+            "set (ANSI_X3.4-1968)\n");
 }
 
 class SettingsTextTest : public CommandLineOptionsTest {
@@ -420,17 +427,19 @@ TEST_F(SettingsTextTest, ABadLineWritesNothing) {
     std::string message;  // where and what
   };
   const Case cases[] = {
-      {"MaxLines=7\nWordWrap\n", "settings.txt:2: not NAME=VALUE: WordWrap"},
-      {"MaxLines=7\n\n# a comment\nNope=1\n", "settings.txt:4: no setting is called Nope"},
-      {"Program1=OK.EXE\nMaxLines=0", "settings.txt:2: MaxLines=0: not a whole number"},
-      {"maxlines=7\nMaxLines=7\n", "settings.txt:2: MaxLines given twice, first at settings.txt:1"},
-      {"FileName=x\n", "settings.txt:1: no setting is called FileName"},
+      {"MaxLines=7\nWordWrap\n", "\"settings.txt\":2: not NAME=VALUE: \"WordWrap\""},
+      {"MaxLines=7\n\n# a comment\nNope=1\n", "\"settings.txt\":4: no setting is called \"Nope\""},
+      {"Program1=OK.EXE\nMaxLines=0", "\"settings.txt\":2: MaxLines=\"0\": not a whole number"},
+      {"maxlines=7\nMaxLines=7\n", "\"settings.txt\":2: MaxLines given twice, first at \"settings.txt\":1"},
+      {"FileName=x\n", "\"settings.txt\":1: no setting is called \"FileName\""},
       // The command is derived: it must be what the options give.
-      {"WordWrap=Yes\nEditorCommand=\n", "settings.txt:2: EditorCommand=: built from the six options"},
+      {"WordWrap=Yes\nEditorCommand=\n",
+       "\"settings.txt\":2: EditorCommand=\"\": built from the six options"},
       {"EditorCommand= WRAP \n",
-       "settings.txt:1: EditorCommand= WRAP : built from the six options, which give \"\""},
-      {"Program1=a\x1b]2;X\ab\n", "settings.txt:1: Program1=a\\e]2;X\\ab: holds a character"},
-      {"HelpLine1=x\r\n", "settings.txt:1: HelpLine1=x\\r"},
+       "\"settings.txt\":1: EditorCommand=\" WRAP \": built from the six options, which give \"\""},
+      {"Program1=a\x1b]2;X\ab\n",
+       "\"settings.txt\":1: Program1=\"a\\e]2;X\\ab\": \"\\e\" (U+001B) is a control"},
+      {"HelpLine1=x\r\n", "\"settings.txt\":1: HelpLine1=\"x\\r\": \"\\r\" (U+000D) is a control character"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -474,7 +483,7 @@ TEST_F(SettingsTextTest, ATextThatCannotBeReadIsExitOne) {
     SCOPED_TRACE(name);
     Outcome outcome = Options({"--load", name});
     EXPECT_EQ(outcome.code, 1);
-    EXPECT_EQ(outcome.err.rfind(std::string("tovecfg: ") + name + ": ", 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind(std::string("tovecfg: \"") + name + "\": ", 0), 0u) << outcome.err;
   }
   EXPECT_EQ(ReadBytes(At("TOVE.CFG")), editor);
 }
@@ -504,10 +513,228 @@ TEST_F(CommandLineOptionsTest, AValueIsReadInTheLocaleThatStandsIn) {
   EXPECT_EQ(stored[257], 0x82);
   EXPECT_EQ(unreadable.code, 2);
   EXPECT_EQ(unreadable.err.find("code page"), std::string::npos) << unreadable.err;
-  EXPECT_NE(unreadable.err.find("Program2=\\xC3\\xA9: holds bytes the locale's character set"),
+  EXPECT_NE(unreadable.err.find("Program2=\"\\xC3\\xA9\": \"\\xC3\" is not readable in the locale's "
+                                "character set (ANSI_X3.4-1968)\n"),
             std::string::npos)
       << unreadable.err;
   EXPECT_EQ(stored[174], 0);
 }
 
 }  // namespace
+
+namespace {
+
+// A counted string's bytes at `offset` of a record.
+void PutText(Bytes& record, std::size_t offset, std::string_view text) {
+  record[offset] = static_cast<std::uint8_t>(text.size());
+  std::copy(text.begin(), text.end(), record.begin() + static_cast<std::ptrdiff_t>(offset) + 1);
+}
+
+}  // namespace
+
+// Files written elsewhere may hold what no form stores: a number out of
+// range, a control byte, a Yes/No that is neither, a FileName that is not
+// their path. Their own settings text goes back without a byte changed.
+TEST_F(SettingsTextTest, AValueTheFileHoldsGoesBackWhateverItIs) {
+  Bytes editor = EditorBytes("C:\\TOVE.CFG", "A\rB", 30000);
+  PutText(editor, 191, "es");
+  Bytes command = CommandBytes("C:\\ZUB.CFG", "[L]ist Files 15");
+  PutText(command, 92, std::string("\x1b[1mX\x7f", 6));
+  WriteBytes(At("TOVE.CFG"), editor);
+  WriteBytes(At("ZUB.CFG"), command);
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 locale";
+  Outcome shown = Options({"--show"});
+  WriteText(shown.out);
+  Outcome load = Options({"--load", "settings.txt"});
+  struct Case {
+    std::string text;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"MaxLines=30001\n", 2, "MaxLines=\"30001\": not a whole number from 1 to 16000"},
+      {"WordWrap=es \n", 0, ""},  // trailing blanks do not count
+      {"WordWrap=e\n", 2, "WordWrap=\"e\": neither Yes nor No"},
+      {"SpellChecker=A♪B\n", 0, ""},
+      {"SpellChecker=A♪C\n", 2,
+       "\"♪\" (U+266A) is the code page's control code 0x0D, which the forms refuse"},
+  };
+  std::vector<Outcome> outcomes;
+  for (const Case& c : cases) {
+    WriteText(c.text);
+    outcomes.push_back(Options({"--load", "settings.txt"}));
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+
+  EXPECT_EQ(shown.code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("MaxLines=30000\n"), std::string::npos);
+  EXPECT_NE(shown.out.find("SpellChecker=A♪B\n"), std::string::npos);
+  EXPECT_EQ(load.code, 0) << load.err;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    EXPECT_EQ(outcomes[i].code, cases[i].code);
+    EXPECT_NE(outcomes[i].err.find(cases[i].message), std::string::npos) << outcomes[i].err;
+  }
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), editor);
+  EXPECT_EQ(ReadBytes(At("ZUB.CFG")), command);
+
+  // A changed line beside them writes its own change and keeps the rest.
+  WriteText("MaxLines=30000\nWordWrap=es\nAutoSave=Yes\n");
+  ASSERT_EQ(Options({"--load", "settings.txt"}).code, 0);
+  EXPECT_EQ(Options({"--show", "MaxLines"}).out, "30000\n");
+  EXPECT_EQ(Options({"--show", "WordWrap"}).out, "es\n");
+  EXPECT_EQ(Options({"--show", "AutoSave"}).out, "Yes\n");
+}
+
+// By the one rule for "changed", a --set to the value stored changes
+// nothing: the file keeps its bytes (its FileName, a menu item's last three
+// characters) and the editor command its own switches.
+TEST_F(CommandLineOptionsTest, ASetToTheStoredValueWritesNothing) {
+  Bytes editor = EditorBytes("C:\\TOVE.CFG", "ispell");
+  PutText(editor, 135, "CUSTOM");
+  Bytes command = CommandBytes("C:\\ZUB.CFG", "[L]ist Files 15");
+  WriteBytes(At("TOVE.CFG"), editor);
+  WriteBytes(At("ZUB.CFG"), command);
+  for (const std::vector<std::string>& parameters :
+       {std::vector<std::string>{"--set", "WordWrap=no", "CreateBackups=Yes"},
+        {"--set", "SpellChecker=ispell", "MaxLines=1024"},
+        {"--set", "MenuItem1=[L]ist Files 15", "HelpLine2=Not Defined!  "}}) {
+    SCOPED_TRACE(parameters[1]);
+    Outcome outcome = Options(parameters);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(ReadBytes(At("TOVE.CFG")), editor);
+    EXPECT_EQ(ReadBytes(At("ZUB.CFG")), command);
+  }
+  // A file none of whose settings changes is not written beside the other.
+  ASSERT_EQ(Options({"--set", "MaxLines=7", "MenuItem1=[L]ist Files 15"}).code, 0);
+  EXPECT_EQ(Options({"--show", "MaxLines"}).out, "7\n");
+  EXPECT_EQ(ReadBytes(At("ZUB.CFG")), command);
+  const Bytes seven = ReadBytes(At("TOVE.CFG"));
+  ASSERT_EQ(Options({"--set", "AutoSave=No", "Program1=X"}).code, 0);
+  EXPECT_EQ(Options({"--show", "Program1"}).out, "X\n");
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), seven);
+  EXPECT_EQ(Options({"--show", "EditorCommand"}).out, "CUSTOM\n");  // no option changed
+}
+
+TEST_F(CommandLineOptionsTest, SetRefusesANameGivenTwiceAndAControlCode) {
+  WriteDefaults();
+  const Bytes editor = ReadBytes(At("TOVE.CFG"));
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 locale";
+  Outcome twice = Options({"--set", "MaxLines=3", "maxlines=4"});
+  Outcome note = Options({"--set", "SpellChecker=a♪b←c"});
+  Outcome house = Options({"--set", "SpellChecker=⌂"});
+  std::setlocale(LC_CTYPE, saved.c_str());
+  EXPECT_EQ(twice.code, 2);
+  EXPECT_NE(twice.err.find("tovecfg: MaxLines given twice: \"MaxLines=3\" and \"maxlines=4\"\n"),
+            std::string::npos)
+      << twice.err;
+  EXPECT_EQ(note.code, 2);
+  EXPECT_NE(
+      note.err.find("SpellChecker=\"a♪b←c\": \"♪\" (U+266A) is the code page's control code 0x0D, which the "
+                    "forms refuse\n"),
+      std::string::npos)
+      << note.err;
+  EXPECT_EQ(house.code, 2);
+  EXPECT_NE(house.err.find("(U+2302) is the code page's control code 0x7F"), std::string::npos) << house.err;
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), editor);
+}
+
+// Every failure of the options names its cause and what it found, each
+// echoed text quoted and a long one cut; bad usage is status 2, with the
+// usage where the command line is at fault.
+TEST_F(SettingsTextTest, EachFailureNamesItsCause) {
+  WriteDefaults();
+  WriteText("Nope" + std::string(100, 'y') + "\n");
+  const std::string long_value(100, 'x');
+  std::string accented;  // cut on a character boundary: 80 characters, 160 bytes
+  for (int i = 0; i < 100; ++i) accented += "é";
+  struct Case {
+    std::vector<std::string> parameters;
+    int code;
+    std::string message;  // the first line of standard error
+    bool usage;
+  };
+  const Case cases[] = {
+      {{"--load="}, 2, "--load needs a FILE, not \"\"", true},
+      {{"--load", ""}, 2, "--load needs a FILE, not \"\"", true},
+      {{"--dir=", "--show"}, 2, "--dir needs a DIRECTORY, not \"\"", true},
+      {{"--dir", "", "--show"}, 2, "--dir needs a DIRECTORY, not \"\"", true},
+      {{"--set", ""}, 2, "not NAME=VALUE: \"\"", true},
+      {{"--set", "=v"}, 2, "no NAME before the \"=\": \"=v\"", true},
+      {{"--show", "Nope"}, 2, "no setting is called \"Nope\"", true},
+      {{"--set", "MaxLines=3", "maxlines=4"},
+       2,
+       "MaxLines given twice: \"MaxLines=3\" and \"maxlines=4\"",
+       true},
+      {{"--set", "Program1=😀"}, 2, "Program1=\"😀\": \"😀\" (U+1F600) is not in the PC's code page", true},
+      {{"--set", "HelpLine1=a\tb"}, 2, "HelpLine1=\"a\\tb\": \"\\t\" (U+0009) is a control character", true},
+      {{"--set", "Program1=" + long_value},
+       2,
+       "Program1=\"" + std::string(80, 'x') + "\"… (100 bytes): longer than 40 characters",
+       true},
+      {{"--set", "HelpLine1=" + accented},
+       2,
+       "HelpLine1=\"" + accented.substr(0, 160) + "\"… (200 bytes): longer than 40 characters",
+       true},
+      {{"--load", "settings.txt"},
+       2,
+       "\"settings.txt\":1: not NAME=VALUE: \"Nope" + std::string(76, 'y') + "\"… (104 bytes)",
+       false},
+      {{"--dir", "nowhere", "--show"}, 1, "\"nowhere\": Path not found", false},
+      {{"--load", "missing.txt"}, 1, "\"missing.txt\": No such file or directory", false},
+  };
+  std::vector<Outcome> outcomes;
+  std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 locale";
+  for (const Case& c : cases) outcomes.push_back(Options(c.parameters));
+  std::setlocale(LC_CTYPE, saved.c_str());
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(outcomes[i].code, c.code);
+    const std::string& err = outcomes[i].err;
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), "tovecfg: " + c.message + "\n");
+    EXPECT_EQ(err.find("Usage: tovecfg") != std::string::npos, c.usage) << err;
+  }
+}
+
+// Where no file is found, what stands under the name instead is named; a
+// file shorter than its record says how short.
+TEST_F(CommandLineOptionsTest, AFileThatIsNotThereOrShortSaysWhatIsThere) {
+  fs::path bin = scratch_.Dir("bin");
+  pc::dos::SetEnv("PATH", bin.string());
+  ASSERT_TRUE(MakeFifo(At("TOVE.CFG")));
+  fs::create_directory(bin / "tove.cfg");
+  fs::create_symlink("/dev/null", bin / "Tove.Cfg");
+  fs::create_symlink(At("gone"), At("ZUB.CFG"));
+  Outcome missing = Options({"--show"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err,
+            "tovecfg: TOVE.CFG: not found in the current directory or along PATH; \"TOVE.CFG\" in the "
+            "current directory is a FIFO, \"" +
+                bin.string() + "/Tove.Cfg\" is a link to a character device, \"" + bin.string() +
+                "/tove.cfg\" is a directory\n"
+                "tovecfg: ZUB.CFG: not found in the current directory or along PATH; \"ZUB.CFG\" in the "
+                "current directory is a link to nothing\n");
+  // A dangling link still leads a writer to its target, created there.
+  ASSERT_EQ(Options({"--set", "Program1=X"}).code, 0);
+  EXPECT_TRUE(fs::is_regular_file(At("gone")));
+  EXPECT_EQ(Options({"--show", "Program1"}).out, "X\n");
+
+  fs::remove(At("TOVE.CFG"));
+  Bytes record = EditorBytes("T");
+  record.pop_back();
+  WriteBytes(At("TOVE.CFG"), record);
+  const std::string shorter =
+      "\"" + Cwd() + "/TOVE.CFG\": Disk read error (the file holds 214 bytes of the 215 its record needs)\n";
+  for (const std::vector<std::string>& parameters :
+       {std::vector<std::string>{"--show", "MaxLines"}, {"--set", "MaxLines=7"}}) {
+    SCOPED_TRACE(parameters.front());
+    Outcome outcome = Options(parameters);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_EQ(outcome.err, "tovecfg: " + shorter);
+  }
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), record);
+}

@@ -24,26 +24,48 @@ constexpr unsigned kNoticeMs = 1000;
 // A writer's work on a file that found nothing to do: no notice for it.
 constexpr int kNothingDone = -1;
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+// The names `name` may stand under in `dir` ("" is the current directory):
+// the exact spelling, then each entry that differs from it only in case, in
+// name order, so that the choice does not depend on the directory's order.
+std::vector<std::string> CandidatesIn(const std::string& dir, std::string_view name) {
+  std::vector<std::string> entries = pc::dos::ListDirectory(
+      dir.empty() ? "." : dir,
+      [name](std::string_view entry) { return entry != name && SameInAnyCase(entry, name); });
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> candidates{pc::dos::JoinPath(dir, std::string(name))};
+  for (const auto& entry : entries) candidates.push_back(pc::dos::JoinPath(dir, entry));
+  return candidates;
 }
 
-// The file `name` in `dir` ("" is the current directory), the exact spelling
-// first; among entries that differ only in case the first in name order wins,
-// so the choice does not depend on the directory's order.
+// The file `name` in `dir`, the exact spelling first (which needs no
+// listing of the directory).
 std::optional<std::string> MatchInDirectory(const std::string& dir, std::string_view name) {
   std::string exact = pc::dos::JoinPath(dir, std::string(name));
   if (pc::dos::FileExists(exact)) return exact;
-  std::vector<std::string> entries = pc::dos::ListDirectory(
-      dir.empty() ? "." : dir, [name](std::string_view entry) { return SameIgnoringCase(entry, name); });
-  std::sort(entries.begin(), entries.end());
-  for (const auto& entry : entries) {
-    std::string candidate = pc::dos::JoinPath(dir, entry);
+  for (const auto& candidate : CandidatesIn(dir, name)) {
     if (pc::dos::FileExists(candidate)) return candidate;
   }
   return std::nullopt;
+}
+
+// Visits the directories searched, in order, until `visit` says stop: the
+// current directory, then each PATH directory, a directory once whatever
+// names PATH gives it (an empty entry is the current directory).
+void ForEachSearchedDirectory(const std::function<bool(const std::string&)>& visit) {
+  if (visit("")) return;
+  std::set<pc::dos::FileId> searched;
+  if (auto here = pc::dos::DirectoryId("")) searched.insert(*here);
+  std::string path = pc::dos::GetEnv("PATH").value_or("");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = std::min(path.find(':', start), path.size());
+    std::string entry = path.substr(start, end - start);
+    start = end + 1;
+    if (entry.empty()) continue;
+    auto id = pc::dos::DirectoryId(entry);
+    if (!id || !searched.insert(*id).second) continue;
+    if (visit(entry)) return;
+  }
 }
 
 // `path` is the name the file was found or is made under; the stored and
@@ -344,23 +366,19 @@ int ReadForChange() {
 void ResetConfig() { Config = ConfigFilesState{}; }
 
 std::optional<std::string> FindConfigFile(std::string_view name) {
-  if (auto hit = MatchInDirectory("", name)) return hit;
-  // A directory is searched once, whatever names PATH gives it (an empty
-  // entry is the current directory, already searched).
-  std::set<pc::dos::FileId> searched;
-  if (auto here = pc::dos::DirectoryId("")) searched.insert(*here);
-  std::string path = pc::dos::GetEnv("PATH").value_or("");
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = std::min(path.find(':', start), path.size());
-    std::string entry = path.substr(start, end - start);
-    start = end + 1;
-    if (entry.empty()) continue;
-    auto id = pc::dos::DirectoryId(entry);
-    if (!id || !searched.insert(*id).second) continue;
-    if (auto hit = MatchInDirectory(entry, name)) return hit;
-  }
-  return std::nullopt;
+  std::optional<std::string> hit;
+  ForEachSearchedDirectory(
+      [&](const std::string& dir) { return (hit = MatchInDirectory(dir, name)).has_value(); });
+  return hit;
+}
+
+std::vector<std::string> ConfigFileCandidates(std::string_view name) {
+  std::vector<std::string> candidates;
+  ForEachSearchedDirectory([&](const std::string& dir) {
+    for (auto& candidate : CandidatesIn(dir, name)) candidates.push_back(std::move(candidate));
+    return false;
+  });
+  return candidates;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_records.h"
 #include "platform/dos.h"
@@ -66,6 +67,9 @@ void ResetConfig();
 // directory joined with the name. Only regular files count; the exact spelling
 // is tried before an entry whose name differs only in case.
 std::optional<std::string> FindConfigFile(std::string_view name);
+// Every name FindConfigFile tries for `name`, in its order, whatever
+// stands there (or nothing): for a message that says why none was found.
+std::vector<std::string> ConfigFileCandidates(std::string_view name);
 
 // How long a writer waits, in all, for the locks another writer holds.
 constexpr unsigned kLockWaitMs = 5000;

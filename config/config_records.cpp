@@ -1,5 +1,6 @@
 #include "config/config_records.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,12 @@ std::vector<std::string_view> Changed(Fields fields, const Settings& now, const 
 }
 
 }  // namespace
+
+bool SameInAnyCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 bool SameSettingText(std::string_view a, std::string_view b) {
   auto stored = [](std::string_view text) {

@@ -22,6 +22,10 @@ constexpr std::size_t kCommandConfigBytes = 386;
 inline constexpr std::string_view kEditorConfigName = "TOVE.CFG";
 inline constexpr std::string_view kCommandConfigName = "ZUB.CFG";
 
+// Two names the same in any case of ASCII letters: how the files are found
+// and how the command line names a setting.
+bool SameInAnyCase(std::string_view a, std::string_view b);
+
 // TOVE.CFG as stored, field by field, in file order.
 struct EditorConfig {
   CountedString<30> Header;

@@ -67,6 +67,15 @@ TypedChar Char(std::uint8_t cp437, std::size_t length) { return {TypedChar::Stat
 TypedChar Refused(std::size_t length) { return {TypedChar::Status::kRefused, 0, length}; }
 TypedChar NeedMore() { return {}; }
 
+// A code point as the locale spells it; none where the locale lacks it.
+std::optional<std::string> Spelled(char32_t code_point) {
+  std::mbstate_t state{};
+  char spelled[MB_LEN_MAX];
+  std::size_t length = std::wcrtomb(spelled, static_cast<wchar_t>(code_point), &state);
+  if (length == static_cast<std::size_t>(-1)) return std::nullopt;
+  return std::string(spelled, length);
+}
+
 }  // namespace
 
 CharacterLocale UseCharacterLocale() {
@@ -99,10 +108,9 @@ std::string LimitedTextNotice(const CharacterLocale& locale) {
 }
 
 std::string UnreadableTextReason(const CharacterLocale& locale) {
-  if (locale.choice == CharacterLocale::Choice::kAsciiOnly) return "cannot be read: " + MissingLocale(locale);
-  const char* codeset = nl_langinfo(CODESET);
-  return std::string("holds bytes the locale's character set (") + (codeset ? codeset : "?") +
-         ") cannot read";
+  if (locale.choice == CharacterLocale::Choice::kAsciiOnly)
+    return "is not readable: " + MissingLocale(locale);
+  return "is not readable in the locale's character set (" + LocaleCharacterSet() + ")";
 }
 
 TypedChar DecodeTypedChar(std::string_view bytes, bool at_end, bool utf8) {
@@ -136,19 +144,46 @@ TypedChar DecodeTypedChar(std::string_view bytes, bool at_end, bool utf8) {
 
 std::string Cp437ToLocale(std::string_view cp437) {
   std::string text;
-  std::mbstate_t state{};
-  char spelled[MB_LEN_MAX];
   for (char c : cp437) {
     auto byte = static_cast<std::uint8_t>(c);
-    std::size_t length = std::wcrtomb(spelled, static_cast<wchar_t>(Cp437ToUnicode(byte)), &state);
-    if (length == static_cast<std::size_t>(-1)) {
-      state = std::mbstate_t{};
-      text += Cp437ToAscii(byte);
-    } else {
-      text.append(spelled, length);
-    }
+    text += SpelledInLocale(Cp437ToUnicode(byte), std::string(1, Cp437ToAscii(byte)));
   }
   return text;
+}
+
+LocaleText Cp437InLocale(std::string_view cp437) {
+  LocaleText spelled;
+  for (char c : cp437) {
+    auto byte = static_cast<std::uint8_t>(c);
+    std::optional<std::string> character = Spelled(Cp437ToUnicode(byte));
+    if (!character) return {{}, byte};
+    spelled.text += *character;
+  }
+  return spelled;
+}
+
+std::string SpelledInLocale(char32_t code_point, std::string_view otherwise) {
+  return Spelled(code_point).value_or(std::string(otherwise));
+}
+
+std::size_t CharactersPrefix(std::string_view text, std::size_t count) {
+  std::size_t taken = 0;
+  std::mbstate_t state{};
+  for (; count > 0 && taken < text.size(); --count) {
+    wchar_t wide = 0;
+    std::size_t length = std::mbrtowc(&wide, text.data() + taken, text.size() - taken, &state);
+    if (length == 0 || length > text.size() - taken) {
+      state = std::mbstate_t{};
+      length = 1;
+    }
+    taken += length;
+  }
+  return taken;
+}
+
+std::string LocaleCharacterSet() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr ? codeset : "?";
 }
 
 Cp437Text LocaleToCp437(std::string_view text) {
@@ -157,11 +192,14 @@ Cp437Text LocaleToCp437(std::string_view text) {
   while (!text.empty()) {
     wchar_t wide = 0;
     std::size_t length = std::mbrtowc(&wide, text.data(), text.size(), &state);
-    // Malformed, cut short, or a zero byte (which no argument holds).
-    if (length == 0 || length > text.size()) return {Cp437Text::Fault::kUnreadable, {}};
+    if (length == 0) length = 1;  // a zero byte: U+0000
+    // Malformed or cut short: the byte where reading failed.
+    if (length > text.size()) return {Cp437Text::Fault::kUnreadable, {}, std::string(text.substr(0, 1))};
     auto cp = static_cast<char32_t>(wide);
+    std::string character(text.substr(0, length));
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return {Cp437Text::Fault::kControl, {}, character, cp};
     const std::optional<std::uint8_t> byte = Cp437ByteOf(cp);
-    if (!byte) return {Cp437Text::Fault::kNotInCodePage, {}};
+    if (!byte) return {Cp437Text::Fault::kNotInCodePage, {}, character, cp};
     converted.cp437 += static_cast<char>(*byte);
     text.remove_prefix(length);
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,7 @@ void ResetCharacterLocale();
 // standard error; empty when they can.
 std::string LimitedTextNotice(const CharacterLocale& locale);
 // Why a text's bytes are no characters in `locale`, the one in use (for a
-// refusal after "NAME=VALUE: ").
+// refusal after the bytes at fault).
 std::string UnreadableTextReason(const CharacterLocale& locale);
 
 // One character typed (or pasted) at the front of `bytes`, which is not
@@ -53,15 +54,34 @@ TypedChar DecodeTypedChar(std::string_view bytes, bool at_end, bool utf8);
 // Each character as the locale spells it; one the locale lacks becomes its
 // ASCII look-alike, as on a terminal without UTF-8.
 std::string Cp437ToLocale(std::string_view cp437);
-// The code page 437 bytes of a locale text, or why there are none.
+// Each character as the locale spells it, for output that must give back
+// the very bytes: else the first byte whose character the locale lacks.
+struct LocaleText {
+  std::string text;  // when every character was spelled
+  std::optional<std::uint8_t> unspellable;
+};
+LocaleText Cp437InLocale(std::string_view cp437);
+// One code point as the locale spells it, else `otherwise`.
+std::string SpelledInLocale(char32_t code_point, std::string_view otherwise);
+// How many of `text`'s bytes its first `count` characters take (a byte
+// that is no character counts as one).
+std::size_t CharactersPrefix(std::string_view text, std::size_t count);
+// The name of the locale's character set ("UTF-8", "ANSI_X3.4-1968" ...).
+std::string LocaleCharacterSet();
+
+// The code page 437 bytes of a locale text, or why there are none: then
+// the first character at fault, as the text spells it.
 struct Cp437Text {
   enum class Fault {
     kNone,
-    kUnreadable,     // bytes that are no character in the locale (or a zero byte)
+    kUnreadable,     // bytes that are no character in the locale
+    kControl,        // a control character (U+0000 to U+001F, U+007F to U+009F)
     kNotInCodePage,  // a character code page 437 lacks
   };
   Fault fault = Fault::kNone;
-  std::string cp437;  // when kNone
+  std::string cp437;        // when kNone
+  std::string character;    // the character (or the byte) at fault
+  char32_t code_point = 0;  // its code point, unless kUnreadable
 };
 Cp437Text LocaleToCp437(std::string_view text);
 

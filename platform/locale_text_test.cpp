@@ -90,13 +90,13 @@ TEST_F(LocaleTextTest, LimitedTextNamesTheMissingLocale) {
             "TOVECFG: the locale en_US.UTF-8 is not installed, nor is C.UTF-8: characters beyond ASCII "
             "cannot be typed, and the screen shows ASCII look-alikes for them.\n");
   EXPECT_EQ(pc::UnreadableTextReason(both_missing),
-            "cannot be read: the locale en_US.UTF-8 is not installed, nor is C.UTF-8");
+            "is not readable: the locale en_US.UTF-8 is not installed, nor is C.UTF-8");
   pc::CharacterLocale latin1_missing{Choice::kAsciiOnly, "de_DE.ISO-8859-1\x1b[2J", false};
   EXPECT_EQ(pc::UnreadableTextReason(latin1_missing),
-            "cannot be read: the locale de_DE.ISO-8859-1?[2J is not installed");
+            "is not readable: the locale de_DE.ISO-8859-1?[2J is not installed");
   pc::ResetCharacterLocale();
   EXPECT_EQ(pc::UnreadableTextReason(pc::CharacterLocale{}),
-            "holds bytes the locale's character set (ANSI_X3.4-1968) cannot read");
+            "is not readable in the locale's character set (ANSI_X3.4-1968)");
 }
 
 }  // namespace

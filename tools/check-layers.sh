@@ -6,8 +6,9 @@
 # The floors, low to high, each seeing itself and the floors below it:
 #   platform, toolkit/core, toolkit/forms, toolkit/screen, config, launcher, app
 # Besides them:
-#   - config/config_records is below the toolkit: it sees only itself and the
-#     header-only counted string, which in turn includes nothing of ours;
+#   - config/config_records and config/setting_traits (the records' library)
+#     are below the toolkit: they see only themselves and the header-only
+#     counted string, which in turn includes nothing of ours;
 #   - a test (*_test.cpp, *_test_support.*) sees its folder's floor, the
 #     floors below and tests/support; production code never sees a test's
 #     header;
@@ -36,7 +37,7 @@ is_test_file() {
   [[ $1 == tests/support/* ]]
 }
 
-is_records() { [[ $1 == config/config_records.* ]]; }
+is_records() { [[ $1 == config/config_records.* || $1 == config/setting_traits.* ]]; }
 
 # Why the file may not include the header, or nothing when it may.
 refusal() {
@@ -51,7 +52,7 @@ refusal() {
   fi
   if is_records "$file"; then
     is_records "$header" || [ "$header" = "$counted_string" ] ||
-      echo "config_records sees only itself and $counted_string"
+      echo "the records' library sees only itself and $counted_string"
     return
   fi
   if [[ $header == tests/* ]] || is_test_file "$header"; then

@@ -13,9 +13,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
-#include "config/config_records.h"
+#include "config/setting_traits.h"
 
 namespace {
 
@@ -30,28 +29,13 @@ void Append(std::string& list, std::string_view name) {
   list += name;
 }
 
-template <typename M>
-struct MemberOf;
-template <typename C, typename T>
-struct MemberOf<T C::*> {
-  using type = T;
-};
-
-// The fields the forms edit are the settings; the header and the file name
-// are not. EditorCommand is built from the options and is never set.
 Names CollectNames() {
   Names names;
-  auto visit = [&](std::string_view name, auto field, auto... setting) {
-    if constexpr (sizeof...(setting) == 1) {
-      Append(names.show, name);
-      if (name != "EditorCommand") Append(names.set, name);
-      if constexpr (std::is_same_v<typename MemberOf<decltype(field)>::type, CountedString<3>>) {
-        Append(names.switches, name);
-      }
-    }
-  };
-  EditorFields(visit);
-  CommandFields(visit);
+  for (const SettingTraits& setting : SettingsTraits()) {
+    Append(names.show, setting.name);
+    if (setting.kind != SettingKind::kDerived) Append(names.set, setting.name);
+    if (setting.kind == SettingKind::kSwitch) Append(names.switches, setting.name);
+  }
   return names;
 }
 

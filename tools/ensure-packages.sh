@@ -7,6 +7,8 @@
 set -euo pipefail
 
 needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux valgrind strace groff-base dpkg-dev file)
+# The locale definitions the command-line test makes an ISO-8859-1 locale from.
+needed+=(locales)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 needed+=(clang libclang-rt-dev)
 # The checks .ci/run makes: clang-tidy, clang-format, shellcheck.

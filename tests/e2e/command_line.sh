@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The command line as a user meets it, with the real program:
+#  - every byte 0x20-0xFF of a file comes back through --show | --load -
+#    under every locale, and a refused character changes nothing;
 #  - without a terminal: standard output that cannot be written (a full
 #    device, a closed descriptor) is an error; an escape in an argument comes
 #    back quoted; a refused parameter is status 2 on standard error, while a
@@ -44,10 +46,10 @@ check "--show with standard output closed: says why" said "tovecfg: cannot write
 # --- What a message echoes ------------------------------------------------
 run --show $'\e[31m' >/dev/null
 check "an escape in a name: status 2" status_is 2
-check "an escape in a name comes back quoted" said 'no setting is called \e[31m'
+check "an escape in a name comes back quoted" said 'no setting is called "\e[31m"'
 check "an escape in a name: no raw control on standard error" no_raw_controls
 run --set "Program1=a"$'\e]2;X\a'"b" >/dev/null
-check "an escape in a value comes back quoted" said 'Program1=a\e]2;X\ab'
+check "an escape in a value comes back quoted" said 'Program1="a\e]2;X\ab"'
 check "an escape in a value: no raw control on standard error" no_raw_controls
 
 # --- Without a terminal ----------------------------------------------------
@@ -85,6 +87,70 @@ status=$?
 check "a name given twice: status 2" status_is 2
 (cd "$work/plain" && cat TOVE.CFG ZUB.CFG) >"$work/bytes.after"
 check "a name given twice writes nothing" cmp -s "$work/bytes.before" "$work/bytes.after"
+
+# --- Every byte 0x20-0xFF comes back, whatever the locale -----------------
+# Files as a writer elsewhere may leave them: every byte from 0x20 to 0xFF in
+# the texts, a MaxLines out of range, a Yes/No that is neither, FileNames
+# that are not the files' paths.
+counted() { # counted FIRST LAST: the counted string of bytes FIRST..LAST
+  local i
+  printf '%b' "\\x$(printf %02x $(($2 - $1 + 1)))"
+  for ((i = $1; i <= $2; i++)); do printf '%b' "\\x$(printf %02x "$i")"; done
+}
+zeros() { head -c "$1" /dev/zero; }
+odd_files() { # odd_files DIRECTORY
+  {
+    counted 0x41 0x5a && zeros 4                                     # Header
+    counted 0x61 0x7a && zeros 34                                    # FileName
+    counted 0x80 0xa7                                                # SpellChecker
+    printf '\x30\x75'                                                # MaxLines 30000
+    counted 0xa8 0xde                                                # EditorCommand
+    printf '\x02es\x00' && printf '\x03No \x03Yes\x03Yes\x03No \x03Yes'
+  } >"$1/TOVE.CFG"
+  {
+    counted 0x41 0x5a && zeros 4
+    counted 0x61 0x7a && zeros 34
+    counted 0x20 0x47 && counted 0x48 0x6f && counted 0x70 0x97
+    counted 0x98 0xbf && counted 0xc0 0xe7 && counted 0xe8 0xff && zeros 16
+    counted 0x41 0x4f && counted 0x7f 0x7f && zeros 14 && counted 0x81 0x87 && zeros 8
+  } >"$1/ZUB.CFG"
+}
+bytes_of() { (cd "$1" && cat TOVE.CFG ZUB.CFG | od -An -tx1); }
+mkdir -p "$work/locales" "$work/odd"
+localedef -i en_US -f ISO-8859-1 "$work/locales/en_US.ISO-8859-1" 2>/dev/null
+check "an ISO-8859-1 locale is made" [ -d "$work/locales/en_US.ISO-8859-1" ]
+for locale in C.UTF-8 C unset POSIX en_US.ISO-8859-1; do
+  odd_files "$work/odd"
+  bytes_of "$work/odd" >"$work/odd.before"
+  lang=(LANG="$locale")
+  [[ $locale == unset ]] && lang=()
+  in_locale() { (cd "$work/odd" && env -i PATH=/usr/bin:/bin LOCPATH="$work/locales" "${lang[@]}" "$binary" "$@"); }
+  in_locale --show >"$work/odd.txt" 2>"$work/err"
+  shown=$?
+  in_locale --load - <"$work/odd.txt" 2>>"$work/err"
+  status=$?
+  check "$locale: --show | --load - is status 0" status_is 0
+  bytes_of "$work/odd" >"$work/odd.after"
+  check "$locale: --show | --load - leaves every byte" cmp -s "$work/odd.before" "$work/odd.after"
+  if [[ $locale == C.UTF-8 ]]; then
+    check "$locale: --show prints every setting" [ "$shown" = 0 ]
+  elif [[ $locale == *ISO-8859-1 ]]; then
+    check "$locale: --show prints what the locale spells" grep -q $'^MenuItem3=\xfc\xe9\xe2\xe4\xe0\xe5\xe7$' "$work/odd.txt"
+  fi
+  if [[ $locale != C.UTF-8 ]]; then
+    check "$locale: --show names what it cannot spell, status 1" [ "$shown" = 1 ]
+    check "$locale: --show names the setting and its character" said "Program3: not shown: its character U+"
+  fi
+  in_locale --set 'SpellChecker=a♪b' 2>"$work/err"
+  status=$?
+  check "$locale: --set with ♪ is status 2" status_is 2
+  bytes_of "$work/odd" >"$work/odd.after"
+  check "$locale: --set with ♪ changes nothing" cmp -s "$work/odd.before" "$work/odd.after"
+  if [[ $locale == C.UTF-8 ]]; then
+    check "$locale: ♪ is named with its reason" \
+      said '"♪" (U+266A) is the code page'"'"'s control code 0x0D, which the forms refuse'
+  fi
+done
 
 # --- In a terminal: what ended the program outlives the screen -------------
 start_program "$binary" xterm-256color C.UTF-8 80 25 "$work/abort" nowhere

@@ -299,7 +299,9 @@ Next FieldEditor::Act(int code, bool extended, std::uint8_t ch) {
       Reads.ReadResult = 2;
       return Next::kStore;
     case kCtrlG:
-      if (!say_only) DeleteAtCursor();
+      // Del reaches a choice field as an extended key, but a choice's text
+      // is one of its choices or the value read, never a part of one.
+      if (!say_only && !IsChoice()) DeleteAtCursor();
       break;
     case kCtrlY:
       if (!say_only && Inside(cursor_)) {

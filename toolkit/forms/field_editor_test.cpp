@@ -293,6 +293,37 @@ TEST_F(ReadLoopTest, ChoiceFieldCyclesOnSpaceAndIgnoresLetters) {
   }
 }
 
+// Only Space changes a choice: the editing keys leave its text as it is,
+// a value read that is no choice included.
+TEST_F(ReadLoopTest, ChoiceFieldKeepsItsTextUnderTheEditingKeys) {
+  struct Case {
+    const char* start;
+    std::vector<pc::KeyWord> keys;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"Yes", {keys::kDel}, "Yes"},
+      {"Yes", {keys::kRight, keys::kDel, keys::kDel, keys::kDel}, "Yes"},
+      {"No ", {keys::kEnd, keys::kBackspace, keys::Ctrl('Y'), keys::Ctrl('T'), keys::Ctrl('G')}, "No "},
+      {"es ", {keys::kDel, keys::kIns, keys::kDel}, "es "},
+      {"Hm ", {keys::kDel, keys::kSpace}, "Yes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    CountedString<3> answer = c.start;
+    SayGet(1, 1, "", answer, kStringField, 3, 0);
+    PICTURE("@M Yes;No");
+    std::string shown;
+    OnProbe([&] { shown = ScreenText(1, 1, 3); });
+    for (pc::KeyWord key : c.keys) device().Key(key);
+    Keys({kProbe, keys::kEnter});
+    ReadGets();
+    EXPECT_TRUE(device().ScriptDone());
+    EXPECT_EQ(shown, c.stored);
+    EXPECT_EQ(answer.str(), c.stored);
+  }
+}
+
 TEST_F(ReadLoopTest, PasswordShowsAsterisksAndSayOnlyNeverChanges) {
   CountedString<6> secret, fixed = "fixed";
   SayGet(1, 1, "", secret, kPasswordField, 6, 0);
