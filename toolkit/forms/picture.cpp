@@ -169,12 +169,13 @@ void NextChoice(const GetRecord& field, int& choice, String255& text) {
   const auto count = static_cast<int>(std::count(choices.begin(), choices.end(), ';'));
   if (choice == 0) {
     const std::string current(TrimRight(text.view()));
-    if (!current.empty()) {
-      const std::size_t found = choices.find(current + ";");
-      if (found != std::string_view::npos) {
-        choice = 1 + static_cast<int>(std::count(choices.begin(),
-                                                 choices.begin() + static_cast<std::ptrdiff_t>(found), ';'));
-      }
+    // Whole choices only: a value read that is no choice ("es") must not
+    // be taken for the one it is the end of ("Yes").
+    const std::string delimited = ";" + std::string(choices);
+    const std::size_t found = current.empty() ? std::string::npos : delimited.find(";" + current + ";");
+    if (found != std::string::npos) {
+      choice = static_cast<int>(
+          std::count(delimited.begin(), delimited.begin() + static_cast<std::ptrdiff_t>(found) + 1, ';'));
     }
   }
   if (++choice > count) choice = 1;

@@ -189,6 +189,8 @@ TEST_F(PictureTest, SpaceCyclesThroughTheChoices) {
       {"@M Yes;No", "No ", {"Yes", "No "}},
       {"@M Yes;No", "   ", {"Yes", "No "}},
       {"@M Yes;No", "Hm ", {"Yes"}},
+      {"@M Yes;No", "es ", {"Yes", "No "}},  // the end of a choice is none
+      {"@M Yes;No", "o  ", {"Yes"}},
       {"@M Yes;Nope", "Yes", {"Nop", "Yes"}},
       {"@M Yes;No;", "No ", {"   ", "Yes"}},  // an empty last choice
   };
