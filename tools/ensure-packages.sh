@@ -9,8 +9,10 @@ set -euo pipefail
 needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux valgrind strace groff-base dpkg-dev file)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 needed+=(clang libclang-rt-dev)
-# The checks .ci/run makes: clang-tidy, clang-format, shellcheck.
-needed+=(clang-tidy-14 clang-format-14 shellcheck)
+# The checks .ci/run makes: clang-tidy, clang-format, shellcheck; the
+# docs check and the check of the quoted form's table against the Unicode
+# data.
+needed+=(clang-tidy-14 clang-format-14 shellcheck python3 unicode-data)
 # The package checker the packaging test runs, and the completion library
 # the bash completion is tested under.
 needed+=(lintian bash-completion)
