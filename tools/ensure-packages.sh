@@ -6,13 +6,14 @@
 # only skips those cases.
 set -euo pipefail
 
-needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux valgrind strace groff-base dpkg-dev file)
+needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev groff-base python3)
+# The end-to-end, man page and package tests, and the Unicode data the quoted
+# form's table is checked against.
+needed+=(tmux valgrind strace dpkg-dev file unicode-data)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 needed+=(clang libclang-rt-dev)
-# The checks .ci/run makes: clang-tidy, clang-format, shellcheck; the
-# docs check and the check of the quoted form's table against the Unicode
-# data.
-needed+=(clang-tidy-14 clang-format-14 shellcheck python3 unicode-data)
+# The checks .ci/run makes: clang-tidy, clang-format, shellcheck.
+needed+=(clang-tidy-14 clang-format-14 shellcheck)
 # The package checker the packaging test runs, and the completion library
 # the bash completion is tested under.
 needed+=(lintian bash-completion)
