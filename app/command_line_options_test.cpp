@@ -19,11 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testdir::CommandBytes;
-using testdir::EditorBytes;
-using testdir::ReadBytes;
-using testdir::WriteBytes;
-using Bytes = std::vector<std::uint8_t>;
 
 struct Outcome {
   int code;

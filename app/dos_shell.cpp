@@ -74,19 +74,21 @@ void BuildChildEnvironment(std::string_view assignment) {
   DosShellData.ChildEnvironment = std::move(block);
 }
 
+void WriteDosLine(std::string_view line) { pc::con::WriteLn(line); }
+
 void DosShell() {
   pc::con::SetTextAttr(Program.StartTextAttr);
   pc::con::ClrScr();
   tovecfg::CursorOn();
-  pc::con::WriteLn("\xAE TOVE Config - Dos Shell \xAF");
+  WriteDosLine("\xAE TOVE Config - Dos Shell \xAF");
   std::int16_t result = RunSwapped("", true, nullptr, kSwapFileName);
   if (result != 0) {
     if (result == -5)
-      pc::con::WriteLn("Unable to allocate memory!");
+      WriteDosLine("Unable to allocate memory!");
     else if (result == 15)
-      pc::con::WriteLn("Command.Com not found");
+      WriteDosLine("Command.Com not found");
     else
-      pc::con::WriteLn("Dos Error: " + std::to_string(result));
+      WriteDosLine("Dos Error: " + std::to_string(result));
     pc::Delay(kMessageMs);
   }
   tovecfg::CursorOff();

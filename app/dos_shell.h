@@ -12,3 +12,7 @@ void BuildChildEnvironment(std::string_view assignment);
 
 // The main menu's Dos command.
 void DosShell();
+
+// Writes one line of the Dos screen: its title, the launcher's, and the
+// launcher's result.
+void WriteDosLine(std::string_view line);

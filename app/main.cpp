@@ -36,7 +36,6 @@ int WriteStandardOutput(const std::string& text) {
 // locale's encoding for what they print and take. (C stdio: the C++ streams
 // would bring their locale machinery into every start of the program.)
 int RunOptions(const std::vector<std::string>& parameters) {
-  pc::UseCharacterLocale();
   // A real clock: a write may wait for another writer's lock.
   pc::Headless::Options options;
   options.real_clock = true;
@@ -56,11 +55,10 @@ int RunOptions(const std::vector<std::string>& parameters) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> parameters(argv + 1, argv + argc);
+  // The one choice of the locale: the options' text, a refused parameter's
+  // report and the terminal's characters all follow it.
+  const pc::CharacterLocale locale = pc::UseCharacterLocale();
   if (WantsCommandLineOptions(parameters)) return RunOptions(parameters);
-  // Said before the screen covers it, and again once the screen is back; the
-  // locale also shows a refused parameter.
-  const std::string notice = pc::LimitedTextNotice(pc::UseCharacterLocale());
-  std::fputs(notice.c_str(), stderr);
   std::optional<std::string> parameter = ProgramParameter(parameters);
   const bool refused = parameter && IsInvalidParameter(*parameter);
   // Only a parameter the program would take needs the terminal's answer.
@@ -68,6 +66,11 @@ int main(int argc, char** argv) {
     WriteError(InvalidParameterReport(*parameter));
     return kInvalidParameterStatus;
   }
+  // Said as the screen is about to open (before the device takes the
+  // terminal's modes and the screen covers the line), and again once the
+  // screen is back.
+  const std::string notice = pc::LimitedTextNotice(locale);
+  std::fputs(notice.c_str(), stderr);
   auto device = pc::MakeTerminalDevice();
   if (!device) {  // the device has said why
     if (!refused) return 1;

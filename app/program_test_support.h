@@ -24,7 +24,7 @@
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/video.h"
-#include "tests/support/file_test_support.h"
+#include "tests/support/scratch_pc_test_support.h"
 
 // One screen as it stood: 25 rows of character and attribute bytes.
 struct Shot {
@@ -112,13 +112,9 @@ inline std::string Padded(std::string_view text, std::size_t width) {
 }
 
 // A fresh headless PC in a fresh current directory, PATH unset.
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ScratchPcTest {
  protected:
-  void SetUp() override {
-    pc::Boot(std::make_unique<ProgramPc>());
-    pc::dos::UnsetEnv("PATH");
-  }
-  void TearDown() override { pc::Shutdown(); }
+  void SetUp() override { BootOn(std::make_unique<ProgramPc>()); }
 
   ProgramPc& device() { return dynamic_cast<ProgramPc&>(pc::HeadlessDevice()); }
   // The whole program to its end; its exit code, -1 if it never halted.
@@ -131,8 +127,4 @@ class ProgramTest : public ::testing::Test {
       throw std::out_of_range("the program never asked for step " + std::to_string(step));
     return asked[step];
   }
-  std::filesystem::path At(const std::string& name) const { return scratch_.root() / name; }
-  std::string Cwd() const { return scratch_.root().string(); }
-
-  testdir::Scratch scratch_;
 };

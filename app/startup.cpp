@@ -111,6 +111,7 @@ void InitSubsystems() {
   InitDatabase();
   InitMenusAndDialogs();
   ResetLauncher();
+  SetLauncherLineWriter(WriteDosLine);
 }
 
 void InitProgramState() {

@@ -18,7 +18,7 @@
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/video.h"
-#include "tests/support/file_test_support.h"
+#include "tests/support/scratch_pc_test_support.h"
 #include "toolkit/core/errors.h"
 #include "toolkit/forms/colors.h"
 #include "toolkit/screen/dialog.h"
@@ -28,26 +28,17 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testdir::CommandBytes;
-using testdir::EditorBytes;
-using testdir::ReadBytes;
-using testdir::WriteBytes;
-using Bytes = std::vector<std::uint8_t>;
 
 using testdir::RecordingHeadless;
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public ScratchPcTest {
  protected:
   // The exit status and report an earlier test's end left go too.
   void SetUp() override {
     ResetProgram();
     Boot({});
   }
-  void TearDown() override { pc::Shutdown(); }
-  void Boot(const pc::Headless::Options& options) {
-    pc::Boot(std::make_unique<RecordingHeadless>(options));
-    pc::dos::UnsetEnv("PATH");
-  }
+  void Boot(const pc::Headless::Options& options) { BootOn(std::make_unique<RecordingHeadless>(options)); }
   pc::Headless& device() { return pc::HeadlessDevice(); }
   const std::vector<std::string>& screens() {
     return dynamic_cast<RecordingHeadless&>(pc::HeadlessDevice()).screens();
@@ -92,11 +83,7 @@ class StartupTest : public ::testing::Test {
     }
     return false;
   }
-  std::string Cwd() const { return scratch_.root().string(); }
-  fs::path At(const std::string& name) const { return scratch_.root() / name; }
   bool Showed(const std::string& text) { return dynamic_cast<RecordingHeadless&>(device()).Showed(text); }
-
-  testdir::Scratch scratch_;
 };
 
 TEST_F(StartupTest, NewCreatesBothFilesHereOverwritingOldOnesAndReadsThemBack) {

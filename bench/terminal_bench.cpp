@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "platform/bios.h"
+#include "platform/locale_text.h"
 #include "platform/machine.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -92,6 +93,7 @@ std::string Describe(const char* what, const Sample& s) {
 
 // The program's side, on the slave terminal.
 int Child(int report, int control) {
+  pc::UseCharacterLocale();
   std::unique_ptr<pc::Device> terminal = pc::MakeTerminalDevice();
   if (!terminal) return 2;
   auto owned = std::make_unique<CountingDevice>(std::move(terminal));

@@ -8,36 +8,25 @@
 #include "platform/dos.h"
 #include "platform/halt.h"
 #include "platform/heap.h"
-#include "tests/support/file_test_support.h"
 #include "tests/support/fs_probe_test_support.h"
-#include "tests/support/pc_test_support.h"
+#include "tests/support/scratch_pc_test_support.h"
 #include "toolkit/screen/dialog.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testdir::CommandBytes;
-using testdir::EditorBytes;
-using testdir::ReadBytes;
-using testdir::WriteBytes;
-using Bytes = std::vector<std::uint8_t>;
 
-class ConfigFilesTest : public PcTest {
+class ConfigFilesTest : public ScratchPcTest {
  protected:
   void SetUp() override {
-    pc::Boot(std::make_unique<testdir::RecordingHeadless>());
-    pc::dos::UnsetEnv("PATH");
+    ScratchPcTest::SetUp();
     ResetDialog();
     ResetConfig();
   }
   bool Showed(const std::string& text) {
     return dynamic_cast<testdir::RecordingHeadless&>(pc::HeadlessDevice()).Showed(text);
   }
-  std::string Cwd() const { return scratch_.root().string(); }
-  fs::path At(const std::string& name) const { return scratch_.root() / name; }
   bool ScreenShows(const std::string& text) { return screen().Screen().find(text) != std::string::npos; }
-
-  testdir::Scratch scratch_;
 };
 
 TEST_F(ConfigFilesTest, CreatedFilesHoldTheDefaultBytes) {

@@ -11,19 +11,13 @@
 #include "config/config_files.h"
 #include "platform/dos.h"
 #include "platform/halt.h"
-#include "tests/support/file_test_support.h"
 #include "tests/support/fs_probe_test_support.h"
-#include "tests/support/pc_test_support.h"
+#include "tests/support/scratch_pc_test_support.h"
 #include "toolkit/screen/dialog.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testdir::CommandBytes;
-using testdir::EditorBytes;
-using testdir::ReadBytes;
-using testdir::WriteBytes;
-using Bytes = std::vector<std::uint8_t>;
 
 // A headless PC on which something happens once the program has slept
 // `after_ms` in all (another writer lets go of its lock, say), and which
@@ -51,18 +45,15 @@ class Timeline : public testdir::RecordingHeadless {
   std::vector<bool> free_at_notices_;
 };
 
-class ConfigSaveTest : public PcTest {
+class ConfigSaveTest : public ScratchPcTest {
  protected:
   void SetUp() override {
     auto device = std::make_unique<Timeline>();
     timeline_ = device.get();
-    pc::Boot(std::move(device));
-    pc::dos::UnsetEnv("PATH");
+    BootOn(std::move(device));
     ResetDialog();
     ResetConfig();
   }
-  std::string Cwd() const { return scratch_.root().string(); }
-  fs::path At(const std::string& name) const { return scratch_.root() / name; }
   // Another writer replaces the file as a save does: a new file renamed over it.
   void Replace(const std::string& name, const Bytes& bytes) {
     WriteBytes(At(".other"), bytes);
@@ -83,7 +74,6 @@ class ConfigSaveTest : public PcTest {
     return bytes;
   }
 
-  testdir::Scratch scratch_;
   Timeline* timeline_ = nullptr;
 };
 

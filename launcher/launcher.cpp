@@ -5,7 +5,6 @@
 
 #include "launcher/shell_hooks.h"
 #include "launcher/swap_core.h"
-#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/ems.h"
@@ -112,6 +111,8 @@ void ResetLauncher() {
 
 void SetSwapMessages(std::uint8_t on) { Launcher.SwapMessages = on; }
 
+void SetLauncherLineWriter(void (*write_line)(std::string_view line)) { Launcher.WriteLine = write_line; }
+
 bool ReserveSwapSpace(const std::string& swap_file) {
   if (Launcher.Target != SwapTarget::kNone) return false;
   Launcher.SwapBytes = static_cast<std::uint32_t>(pc::heap::Used());
@@ -160,7 +161,7 @@ std::int16_t RunSwapped(std::string_view command, bool use_shell, const SwapStat
   if (use_shell && whole_command.empty()) {
     hooks = AddShellHooks(request);
     // The shell runs all the same; the title screen says what it lacks.
-    if (!hooks) pc::con::WriteLn(kNoHooksLine);
+    if (!hooks && Launcher.WriteLine) Launcher.WriteLine(kNoHooksLine);
   }
 
   if (status) {

@@ -15,6 +15,10 @@ void ResetLauncher();
 
 void SetSwapMessages(std::uint8_t on);
 
+// The program's writer of the lines of the screen the shell starts on; the
+// launcher says through it that the shell runs without its hooks.
+void SetLauncherLineWriter(void (*write_line)(std::string_view line));
+
 using SwapStatusProc = std::function<void(std::uint8_t stage, std::uint16_t value)>;
 
 // Runs `command` (through the command processor when use_shell, or when it

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 enum class SwapTarget { kNone, kEms, kXms, kFile };
 
@@ -26,5 +27,9 @@ struct LauncherState {
   int SwapFileToken = -1;  // the swap file's place among the temporary paths
   bool XmsDriver = false;
   std::int16_t LaunchResult = 0;
+  // Writes a line of the screen the shell starts on: the program's own
+  // writer of that screen, handed at start-up (none: the line is not
+  // written).
+  void (*WriteLine)(std::string_view line) = nullptr;
 };
 extern LauncherState Launcher;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/ems.h"
@@ -68,6 +69,7 @@ class LauncherTest : public PcTest {
     boot.environment = {"COMSPEC=/bin/sh", "HOME=/nowhere"};
     Boot(pc::Headless::Options{}, boot);
     ResetLauncher();
+    SetLauncherLineWriter(pc::con::WriteLn);
     Launcher.UseXms = 1;
     SetSwapMessages(0);
     ASSERT_TRUE(pc::heap::Take(bytes));

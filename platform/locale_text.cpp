@@ -49,6 +49,15 @@ bool CodesetIsUtf8() {
   return codeset != nullptr && std::string_view(codeset) == "UTF-8";
 }
 
+// The C library's names for plain ASCII (the first is glibc's, for C and
+// POSIX).
+bool CodesetIsAscii() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr) return true;
+  std::string_view name = codeset;
+  return name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII";
+}
+
 // A name from the environment, fit for the terminal.
 std::string Shown(std::string_view name) {
   std::string shown(name);
@@ -90,6 +99,7 @@ CharacterLocale UseCharacterLocale() {
     }
   }
   locale.utf8 = CodesetIsUtf8();
+  locale.ascii_only = CodesetIsAscii();
   State().in_use = locale;
   return locale;
 }
@@ -102,8 +112,16 @@ void ResetCharacterLocale() {
 }
 
 std::string LimitedTextNotice(const CharacterLocale& locale) {
-  if (locale.choice != CharacterLocale::Choice::kAsciiOnly) return {};
-  return "TOVECFG: " + MissingLocale(locale) +
+  if (!locale.ascii_only) return {};
+  std::string cause;
+  if (locale.choice == CharacterLocale::Choice::kAsciiOnly) {
+    cause = MissingLocale(locale);
+  } else if (locale.named.empty()) {
+    cause = "no locale is set (LC_ALL, LC_CTYPE, LANG)";
+  } else {
+    cause = "the locale " + Shown(locale.named) + " is ASCII only";
+  }
+  return "TOVECFG: " + cause +
          ": characters beyond ASCII cannot be typed, and the screen shows ASCII look-alikes for them.\n";
 }
 

@@ -19,19 +19,21 @@ struct CharacterLocale {
     kAsciiOnly,  // the named one is missing (and so is C.UTF-8 where it stood in): the C locale
   };
   Choice choice = Choice::kNamed;
-  std::string named;  // as LC_ALL, else LC_CTYPE, else LANG gives it
-  bool utf8 = false;  // the locale's encoding is UTF-8
+  std::string named;        // as LC_ALL, else LC_CTYPE, else LANG gives it
+  bool utf8 = false;        // the locale's encoding is UTF-8
+  bool ascii_only = false;  // its encoding is ASCII (C, POSIX, or a missing one)
 };
 
 // Sets the C library's character-type locale from the environment, with
-// C.UTF-8 in place of a missing UTF-8 locale, and remembers the choice.
+// C.UTF-8 in place of a missing UTF-8 locale, and remembers the choice: the
+// program makes it once, at its start, and the terminal device reads it.
 CharacterLocale UseCharacterLocale();
 // The last choice UseCharacterLocale made (kNamed, no name, before any).
 const CharacterLocale& CharacterLocaleInUse();
 // Back to the C locale, with no choice made (for tests).
 void ResetCharacterLocale();
-// Why characters beyond ASCII can be neither typed nor shown, as a line for
-// standard error; empty when they can.
+// Why characters beyond ASCII can be neither typed nor shown, as one line
+// for standard error; empty when they can.
 std::string LimitedTextNotice(const CharacterLocale& locale);
 // Why a text's bytes are no characters in `locale`, the one in use (for a
 // refusal after the bytes at fault).

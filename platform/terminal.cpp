@@ -90,7 +90,7 @@ class Terminal final : public Device {
 };
 
 bool Terminal::Open(const char* term) {
-  const bool utf8 = UseCharacterLocale().utf8;
+  const bool utf8 = CharacterLocaleInUse().utf8;
 
   if (!SaveTerminalSettings(in_fd_)) {
     std::fprintf(stderr, "TOVECFG: cannot read the terminal's settings.\n");

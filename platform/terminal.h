@@ -23,7 +23,9 @@ struct TerminalOptions {
 };
 
 // Takes over the terminal (alternate screen, raw input, mouse reporting) and
-// installs the signal handlers that give it back. Returns nullptr, with a
+// installs the signal handlers that give it back. Its characters are those
+// of the locale UseCharacterLocale chose (platform/locale_text.h), which its
+// caller chooses first. Returns nullptr, with a
 // message on stderr, when stdin or stdout is not a terminal or the terminal
 // cannot be used. The device's destructor restores the terminal.
 // Only one terminal device can be open at a time.

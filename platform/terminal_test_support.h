@@ -47,6 +47,7 @@ class TerminalTest : public ::testing::Test {
   void SetUp() override {
     if (const char* lc_all = std::getenv("LC_ALL")) saved_lc_all_ = lc_all;
     setenv("LC_ALL", "C.UTF-8", 1);
+    pc::UseCharacterLocale();            // as the program chooses it before the device opens
     setenv("TOVECFG_ESCDELAY", "0", 1);  // a lone ESC is taken at once
     struct winsize size = {25, 80, 0, 0};
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
@@ -59,8 +60,8 @@ class TerminalTest : public ::testing::Test {
     close(slave_);
     close(master_);
     unsetenv("TOVECFG_ESCDELAY");
-    // The device chose the locale's character type for the whole process;
-    // other tests expect the environment and the locale they started with.
+    // The locale's character type was chosen for the whole process; other
+    // tests expect the environment and the locale they started with.
     if (saved_lc_all_.empty()) {
       unsetenv("LC_ALL");
     } else {
@@ -69,7 +70,9 @@ class TerminalTest : public ::testing::Test {
     pc::ResetCharacterLocale();
   }
 
+  // In the locale LC_ALL names now.
   void BootTerminal(const char* term = "xterm-256color") {
+    pc::UseCharacterLocale();
     std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, term});
     ASSERT_NE(device, nullptr);
     pc::Boot(std::move(device));

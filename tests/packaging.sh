@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks what a user installs: the man page passes the roff lint; `cmake
-# --install` puts the binary, the man page and the shell completions under a
-# prefix; the Debian package holds them, the compressed changelog and the
-# copyright file, with dependencies computed from the binary, and lintian finds
-# no error, warning or hardening flaw in it. The package is only unpacked,
-# never installed.
+# --install` puts the binary, the man page, the manual TOVECFG.DOC made from it
+# and the shell completions under a prefix; the Debian package holds them, the
+# compressed changelog and the copyright file, with dependencies computed from
+# the binary, and lintian finds no error, warning or hardening flaw in it. The
+# package is only unpacked, never installed.
 #
 # The package comes from a release build of its own in BUILD_DIR, configured
 # with the tests' generator and always with g++, the compiler Debian builds its
@@ -26,7 +26,7 @@ configure() {
 }
 # A build configured by another generator or compiler is configured afresh.
 if ! { configure || { rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles" && configure; }; } ||
-  ! cmake --build "$build" -j 4 --target tovecfg man_page changelog completions >/dev/null; then
+  ! cmake --build "$build" -j 4 --target tovecfg man_page manual changelog completions >/dev/null; then
   echo "FAIL the release build"
   exit 1
 fi
@@ -49,6 +49,14 @@ check() {
 completions=(share/bash-completion/completions/tovecfg share/zsh/vendor-completions/_tovecfg
   share/fish/vendor_completions.d/tovecfg.fish)
 answers_version() { [[ $(env -i "$1" --version </dev/null 2>&1) == "TOVECFG 1.0" ]]; }
+# The manual is the man page of the source tree as plain text: the same
+# rendering, with neither overstrikes nor escape sequences.
+"$source_dir/tools/render-manual.sh" "$man_page" "$work/TOVECFG.DOC"
+is_the_manual() {
+  local text
+  text=$(gzip -dc "$1") || return 1
+  [[ $text == "$(cat "$work/TOVECFG.DOC")" && $text == *DIAGNOSTICS* && $text != *[$'\b\e']* ]]
+}
 
 # Every error, warning and informational tag fails (the hardening and the
 # unneeded sections are informational, as are the spelling tags the overrides
@@ -108,6 +116,7 @@ check "--help names every variable of the man page's ENVIRONMENT${only_man:+ (mi
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 check "installed: the binary" [ -x "$work/prefix/bin/tovecfg" ]
 check "installed: the man page" gzip -t "$work/prefix/share/man/man1/tovecfg.1.gz"
+check "installed: the manual, made from the man page" is_the_manual "$work/prefix/share/doc/tovecfg/TOVECFG.DOC.gz"
 check "the installed binary answers --version" answers_version "$work/prefix/bin/tovecfg"
 for completion in "${completions[@]}"; do
   check "installed: $completion" [ -s "$work/prefix/$completion" ]
@@ -126,6 +135,8 @@ else
     check "packed: the copyright file" [ -s "$work/unpacked/usr/share/doc/tovecfg/copyright" ]
     check "the packed binary answers --version" answers_version "$work/unpacked/usr/bin/tovecfg"
     check "packed: the compressed changelog" gzip -t "$work/unpacked/usr/share/doc/tovecfg/changelog.gz"
+    check "packed: the compressed manual, made from the man page" \
+      is_the_manual "$work/unpacked/usr/share/doc/tovecfg/TOVECFG.DOC.gz"
     for completion in "${completions[@]}"; do
       check "packed: $completion" [ -s "$work/unpacked/usr/$completion" ]
     done

@@ -6,7 +6,10 @@
 # only skips those cases.
 set -euo pipefail
 
-needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux valgrind strace groff-base dpkg-dev file)
+needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev groff-base python3)
+# The end-to-end, man page and package tests, and the Unicode data the quoted
+# form's table is checked against.
+needed+=(tmux valgrind strace dpkg-dev file unicode-data)
 # The locale definitions the command-line test makes an ISO-8859-1 locale from.
 needed+=(locales)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.

@@ -2,8 +2,9 @@
 # End-to-end check that no character changes silently: in the C locale a
 # typed ü, ñ or à rings the bell and nothing is stored for it; under a named
 # UTF-8 locale that is not installed, --set stores é's code page 437 byte and
-# the form shows é; under one that is missing and says no UTF-8, the program
-# says why text is limited to ASCII, before its screen and after it.
+# the form shows é; under the C locale and under one that is missing and says
+# no UTF-8, the program says why text is limited to ASCII, before its screen
+# and after it.
 #
 #   tests/e2e/characters.sh BINARY
 set -u
@@ -43,6 +44,9 @@ expect "the quit menu" "Force Save"
 send_bytes $'\r'
 wait_until ended
 check "C: program 1 holds X alone" [ "$(od -An -tx1 -j92 -N3 "$work/files/ZUB.CFG" | xargs)" = "28 58 20" ]
+notice="TOVECFG: the locale C is ASCII only: characters beyond ASCII"
+said_twice() { [[ $(screen | grep -cF -- "$notice") -eq 2 ]]; }
+check "C: the notice before the screen and after it" wait_until said_twice
 
 # --- A missing UTF-8 locale reads as C.UTF-8 -----------------------------
 rm -rf "$work/files"
@@ -74,7 +78,6 @@ send_bytes $'\r'
 expect "$latin1: main screen" "Display program information and Copyright"
 send_bytes qn
 wait_until ended
-said_twice() { [[ $(screen | grep -cF -- "$notice") -eq 2 ]]; }
 check "$latin1: the notice before the screen and after it" wait_until said_twice
 
 e2e_finish

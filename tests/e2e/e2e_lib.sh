@@ -164,7 +164,30 @@ pid_gone() { ! alive "$1"; }
 # The program has a child: the Dos shell runs. (Keys typed while the
 # program hands the terminal over are thrown away with its input.)
 shell_runs() { [[ -n $(pgrep -P "$(program_pid)") ]]; }
+# Starts BINARY in $work (80 x 25, tmux-256color, C.UTF-8, with E2E_ENV and
+# E2E_TOOL as start_program takes them) and takes it past the start-up
+# message and the main menu into the Dos shell. Returns 1 when a step does
+# not come, with its name in E2E_STEP (for the caller's message).
+# shellcheck disable=SC2034
+start_in_dos_shell() { # start_in_dos_shell BINARY
+  E2E_STEP="start-up message"
+  start_program "$1" tmux-256color C.UTF-8 80 25 "$work"
+  wait_for "Important Message" || return 1
+  key Enter
+  E2E_STEP="main screen"
+  wait_for "Display program information and Copyright" || return 1
+  # (Keys typed while the files are still read, under their notices, would
+  # go to the notices.)
+  E2E_STEP="main menu with nothing over it"
+  wait_until at_bar || return 1
+  key d
+  E2E_STEP="shell started by D"
+  wait_until shell_runs
+}
 stopped() { [[ $(ps -o stat= -p "$1" 2>/dev/null) == T* ]]; }
+# The Dos shell's swap file, in the program's directory $work (there while
+# the shell runs without EMS and XMS).
+swap_file() { printf '%s\n' "$work/\$TCFGSWP.\$\$\$"; }
 
 # The Dos shell's prompt line, above every prompt, and how many of them
 # the screen shows.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/halt.h"
+#include "platform/locale_text.h"
 #include "platform/machine.h"
 #include "platform/terminal.h"
 #include "toolkit/core/core_init.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   std::FILE* out = std::fopen(argv[1], "w");
   if (!out) return 1;
+  pc::UseCharacterLocale();
   auto device = pc::MakeTerminalDevice();
   if (!device) return 1;
   pc::Boot(std::move(device));
