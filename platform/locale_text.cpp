@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/quoted_text.h"
 
 // The wide characters of the C library are Unicode code points.
 static_assert(__STDC_ISO_10646__ >= 200009L);
@@ -59,12 +60,8 @@ bool CodesetIsAscii() {
 }
 
 // A name from the environment, fit for the terminal.
-std::string Shown(std::string_view name) {
-  std::string shown(name);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return shown;
-}
+// A locale's name comes from the environment: quoted, as every echo is.
+std::string Shown(std::string_view name) { return "\"" + QuotedText(name) + "\""; }
 
 std::string MissingLocale(const CharacterLocale& locale) {
   std::string text = "the locale " + Shown(locale.named) + " is not installed";

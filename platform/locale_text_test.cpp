@@ -94,16 +94,16 @@ TEST_F(LocaleTextTest, LimitedTextNamesTheMissingLocale) {
       ": characters beyond ASCII cannot be typed, and the screen shows ASCII look-alikes for them.\n";
   pc::CharacterLocale both_missing{Choice::kAsciiOnly, "en_US.UTF-8", false, true};
   EXPECT_EQ(pc::LimitedTextNotice(both_missing),
-            std::string("TOVECFG: the locale en_US.UTF-8 is not installed, nor is C.UTF-8") + kLimits);
+            std::string("TOVECFG: the locale \"en_US.UTF-8\" is not installed, nor is C.UTF-8") + kLimits);
   EXPECT_EQ(pc::LimitedTextNotice({Choice::kNamed, "C", false, true}),
-            std::string("TOVECFG: the locale C is ASCII only") + kLimits);
+            std::string("TOVECFG: the locale \"C\" is ASCII only") + kLimits);
   EXPECT_EQ(pc::LimitedTextNotice({Choice::kNamed, "", false, true}),
             std::string("TOVECFG: no locale is set (LC_ALL, LC_CTYPE, LANG)") + kLimits);
   EXPECT_EQ(pc::UnreadableTextReason(both_missing),
-            "is not readable: the locale en_US.UTF-8 is not installed, nor is C.UTF-8");
+            "is not readable: the locale \"en_US.UTF-8\" is not installed, nor is C.UTF-8");
   pc::CharacterLocale latin1_missing{Choice::kAsciiOnly, "de_DE.ISO-8859-1\x1b[2J", false, true};
   EXPECT_EQ(pc::UnreadableTextReason(latin1_missing),
-            "is not readable: the locale de_DE.ISO-8859-1?[2J is not installed");
+            "is not readable: the locale \"de_DE.ISO-8859-1\\e[2J\" is not installed");
   pc::ResetCharacterLocale();
   EXPECT_EQ(pc::UnreadableTextReason(pc::CharacterLocale{}),
             "is not readable in the locale's character set (ANSI_X3.4-1968)");

@@ -44,7 +44,7 @@ expect "the quit menu" "Force Save"
 send_bytes $'\r'
 wait_until ended
 check "C: program 1 holds X alone" [ "$(od -An -tx1 -j92 -N3 "$work/files/ZUB.CFG" | xargs)" = "28 58 20" ]
-notice="TOVECFG: the locale C is ASCII only: characters beyond ASCII"
+notice="TOVECFG: the locale \"C\" is ASCII only: characters beyond ASCII"
 said_twice() { [[ $(screen | grep -cF -- "$notice") -eq 2 ]]; }
 check "C: the notice before the screen and after it" wait_until said_twice
 
@@ -71,7 +71,7 @@ check "$missing: the program ends with code 0" [ "$(cat "$work/status")" = 0 ]
 
 # --- A missing locale that is not UTF-8: ASCII only, and the program says so
 latin1=xx_XX.ISO-8859-1
-notice="TOVECFG: the locale $latin1 is not installed: characters beyond ASCII"
+notice="TOVECFG: the locale \"$latin1\" is not installed: characters beyond ASCII"
 start_program "$binary" xterm-256color "$latin1" 80 25
 expect "$latin1: start-up message" "Important Message"
 send_bytes $'\r'
