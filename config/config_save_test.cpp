@@ -30,23 +30,28 @@ using Bytes = std::vector<std::uint8_t>;
 // notes, at each one-second notice, whether the directory was free.
 class Timeline : public testdir::RecordingHeadless {
  public:
-  void At(unsigned after_ms, std::function<void()> then) {
-    left_ms_ = after_ms;
-    then_ = std::move(then);
-  }
+  // `then` runs once `after_ms` more have been slept, after those due before.
+  void At(unsigned after_ms, std::function<void()> then) { events_.push_back({slept_ms_ + after_ms, std::move(then)}); }
   void WatchLockOf(fs::path dir) { watched_ = std::move(dir); }
   void Sleep(unsigned ms) override {
     if (ms == 1000 && !watched_.empty()) free_at_notices_.push_back(DirectoryUnlocked(watched_));
     RecordingHeadless::Sleep(ms);
-    if (!then_) return;
-    left_ms_ = ms >= left_ms_ ? 0 : left_ms_ - ms;
-    if (left_ms_ == 0) std::exchange(then_, nullptr)();
+    slept_ms_ += ms;
+    while (!events_.empty() && events_.front().at_ms <= slept_ms_) {
+      auto then = std::move(events_.front().then);
+      events_.erase(events_.begin());
+      then();
+    }
   }
   const std::vector<bool>& free_at_notices() const { return free_at_notices_; }
 
  private:
-  unsigned left_ms_ = 0;
-  std::function<void()> then_;
+  struct Event {
+    std::uint64_t at_ms;
+    std::function<void()> then;
+  };
+  std::uint64_t slept_ms_ = 0;
+  std::vector<Event> events_;
   fs::path watched_;
   std::vector<bool> free_at_notices_;
 };
@@ -115,15 +120,21 @@ TEST_F(ConfigSaveTest, SaveKeepsWhatTheSessionChangedAndTakesTheRestFromTheFileA
   EXPECT_EQ(ReadBytes(At("ZUB.CFG")), expected_zub);
 }
 
-TEST_F(ConfigSaveTest, TheSessionsValuesAreWrittenWhereTheFileIsAnotherOrCannotBeReadAgain) {
+// The session's own changes go onto whatever file the save finds; its
+// whole record only where nothing can be read to merge with.
+TEST_F(ConfigSaveTest, AFileFoundElsewhereGetsTheSessionsChangesAndAFileCutShortItsWholeRecord) {
   struct Case {
     const char* what;
     std::function<void()> meanwhile;
+    const char* written;
+    Bytes expected;  // with the FileName the write gives it
   };
   const Case cases[] = {
       {"the file read was in a PATH directory, and now one stands here",
-       [this] { WriteBytes(At("TOVE.CFG"), Editor("HERE.EXE", 7)); }},
-      {"the file was cut short", [this] { WriteBytes(At("away/TOVE.CFG"), Bytes(100, 1)); }},
+       [this] { WriteBytes(At("TOVE.CFG"), Editor("HERE.EXE", 7)); }, "TOVE.CFG",
+       EditorBytes(Cwd() + "/TOVE.CFG", "HERE.EXE", 200)},
+      {"the file was cut short", [this] { WriteBytes(At("away/TOVE.CFG"), Bytes(100, 1)); }, "away/TOVE.CFG",
+       EditorBytes(Cwd() + "/away/TOVE.CFG", "SS.EXE", 200)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,8 +147,7 @@ TEST_F(ConfigSaveTest, TheSessionsValuesAreWrittenWhereTheFileIsAnotherOrCannotB
     Config.EditorSettings.MaxLines = 200;
     c.meanwhile();
     WriteEditorConfig();
-    std::string written = fs::exists(At("TOVE.CFG")) ? "TOVE.CFG" : "away/TOVE.CFG";
-    EXPECT_EQ(ReadBytes(At(written)), EditorBytes(Cwd() + "/" + written, "SS.EXE", 200));
+    EXPECT_EQ(ReadBytes(At(c.written)), c.expected);
   }
 }
 
@@ -173,19 +183,34 @@ TEST_F(ConfigSaveTest, ALockHeldPastFiveSecondsIsErrorThirtyThreeWithNothingWrit
             std::string::npos);
 }
 
-// A file found along PATH: another writer may create one here meanwhile,
-// which the search would then find first, so this directory is locked too.
-TEST_F(ConfigSaveTest, AFileFoundAlongPathWaitsForTheCurrentDirectorysLockToo) {
-  const fs::path bin = scratch_.Dir("bin");
-  pc::dos::SetEnv("PATH", bin.string());
-  const Bytes stored = EditorBytes(bin.string() + "/TOVE.CFG", "SS.EXE", 1024);
-  WriteBytes(bin / "TOVE.CFG", stored);
+// A writer aims at the file along PATH and waits for its lock; meanwhile
+// another writer, working from an earlier PATH directory, makes the file
+// there under that directory's lock. The first writer finds it under its
+// locks, lets go, and waits for the new file's lock before writing it.
+TEST_F(ConfigSaveTest, AFileMadeMeanwhileInAnEarlierPathDirectoryIsWrittenOnlyUnderItsLock) {
+  const fs::path early = scratch_.Dir("early");
+  const fs::path late = scratch_.Dir("late");
+  pc::dos::SetEnv("PATH", early.string() + ":" + late.string());
+  WriteBytes(late / "TOVE.CFG", EditorBytes(late.string() + "/TOVE.CFG"));
   ReadEditorConfig();
   Config.EditorSettings.MaxLines = 200;
-  OtherWritersLock other(scratch_.root());
-  ASSERT_TRUE(other.Take());
-  EXPECT_EQ(pc::RunUntilHalt(WriteEditorConfig), 33);
-  EXPECT_EQ(ReadBytes(bin / "TOVE.CFG"), stored);
+  OtherWritersLock in_late(late), in_early(early);
+  ASSERT_TRUE(in_late.Take());
+  const Bytes theirs = EditorBytes(early.string() + "/TOVE.CFG", "THEIRS.EXE");
+  timeline_->At(1000, [&] {
+    ASSERT_TRUE(in_early.Take());
+    WriteBytes(early / "TOVE.CFG", theirs);
+    in_late.Release();
+  });
+  Bytes at_release;
+  timeline_->At(2000, [&] {
+    at_release = ReadBytes(early / "TOVE.CFG");
+    in_early.Release();
+  });
+  WriteEditorConfig();
+  EXPECT_EQ(at_release, theirs);  // nothing written under their lock
+  EXPECT_EQ(ReadBytes(early / "TOVE.CFG"), EditorBytes(early.string() + "/TOVE.CFG", "THEIRS.EXE", 200));
+  EXPECT_EQ(ReadBytes(late / "TOVE.CFG"), EditorBytes(late.string() + "/TOVE.CFG"));
 }
 
 TEST_F(ConfigSaveTest, NoLockIsHeldDuringTheNoticesOrTheErrorReport) {

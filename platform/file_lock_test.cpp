@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "tests/support/file_test_support.h"
@@ -50,15 +52,22 @@ class WriterLocksTest : public PcTest {
     PcTest::TearDown();
   }
   std::string In(const char* dir, const char* name) const { return (root_ / dir / name).string(); }
+  int Take(pc::dos::FileLocks& locks, const std::vector<std::string>& paths,
+           pc::dos::FileLocks::Mode mode = pc::dos::FileLocks::Mode::kExclusive,
+           const std::function<void(bool)>& waiting = {}) {
+    std::vector<pc::dos::FileTarget> targets;
+    for (const std::string& path : paths) targets.push_back(pc::dos::TargetOf(path));
+    return locks.Take(targets, mode, device().now_ms() + 5000, waiting);
+  }
   fs::path root_;
 };
 
 TEST_F(WriterLocksTest, OneLockPerDirectoryOfTheFinalTargetsHeldUntilReleased) {
   // ZUB.CFG in b is a link to a file in a: both files lie in a.
   fs::create_symlink(root_ / "a" / "ZUB.CFG", root_ / "b" / "ZUB.CFG");
-  pc::dos::WriterLocks locks;
+  pc::dos::FileLocks locks;
   const std::uint64_t start_ms = device().now_ms();
-  ASSERT_EQ(locks.Take({In("a", "TOVE.CFG"), In("b", "ZUB.CFG"), In("a", "TOVE.CFG")}, 5000), 0);
+  ASSERT_EQ(Take(locks, {In("a", "TOVE.CFG"), In("b", "ZUB.CFG"), In("a", "TOVE.CFG")}), 0);
   EXPECT_EQ(device().now_ms(), start_ms);  // no wait on itself
   EXPECT_TRUE(locks.unlocked().empty());
   OtherWritersLock in_a(root_ / "a"), in_b(root_ / "b");
@@ -71,9 +80,9 @@ TEST_F(WriterLocksTest, OneLockPerDirectoryOfTheFinalTargetsHeldUntilReleased) {
 TEST_F(WriterLocksTest, ALockAnotherWriterKeepsIsAViolationAfterFiveSecondsAndNothingStaysHeld) {
   OtherWritersLock holder(root_ / "b");
   ASSERT_TRUE(holder.Take());
-  pc::dos::WriterLocks locks;
+  pc::dos::FileLocks locks;
   const std::uint64_t start_ms = device().now_ms();
-  EXPECT_EQ(locks.Take({In("a", "TOVE.CFG"), In("b", "ZUB.CFG")}, 5000), pc::dos::kLockViolation);
+  EXPECT_EQ(Take(locks, {In("a", "TOVE.CFG"), In("b", "ZUB.CFG")}), pc::dos::kLockViolation);
   EXPECT_GE(device().now_ms() - start_ms, 5000u);
   EXPECT_LT(device().now_ms() - start_ms, 5100u);
   OtherWritersLock probe(root_ / "a");
@@ -84,9 +93,9 @@ TEST_F(WriterLocksTest, ALockLetGoDuringTheWaitIsTaken) {
   OtherWritersLock holder(root_ / "a");
   ASSERT_TRUE(holder.Take());
   pc::Boot(std::make_unique<LetGoAfter>(holder, 1200));
-  pc::dos::WriterLocks locks;
+  pc::dos::FileLocks locks;
   const std::uint64_t start_ms = device().now_ms();
-  EXPECT_EQ(locks.Take({In("a", "TOVE.CFG")}, 5000), 0);
+  EXPECT_EQ(Take(locks, {In("a", "TOVE.CFG")}), 0);
   EXPECT_GE(device().now_ms() - start_ms, 1200u);
   EXPECT_LT(device().now_ms() - start_ms, 1300u);
   OtherWritersLock probe(root_ / "a");
@@ -100,8 +109,8 @@ TEST_F(WriterLocksTest, ADirectoryThatCannotBeOpenedGoesUnlockedWithItsReason) {
     ::close(fd);
     GTEST_SKIP() << "permission bits do not stop this user";
   }
-  pc::dos::WriterLocks locks;
-  EXPECT_EQ(locks.Take({In("a", "TOVE.CFG"), In("b", "ZUB.CFG")}, 5000), 0);
+  pc::dos::FileLocks locks;
+  EXPECT_EQ(Take(locks, {In("a", "TOVE.CFG"), In("b", "ZUB.CFG")}), 0);
   ASSERT_EQ(locks.unlocked().size(), 1u);
   EXPECT_EQ(locks.unlocked()[0].directory, (root_ / "a").string());
   EXPECT_EQ(locks.unlocked()[0].reason, "Permission denied");
