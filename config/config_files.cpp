@@ -88,7 +88,8 @@ int WriteWholeFile(const FileTarget& target, std::span<const std::uint8_t> bytes
 int ReadRecord(const std::string& path, std::span<std::uint8_t> bytes) {
   int code = pc::dos::ReadFileExact(path, bytes.data(), bytes.size());
   if (code == 100 && pc::dos::FileSize(path) == 0)
-    Config.FailureCause = "the file is empty; delete it and start tovecfg to create it again with the defaults";
+    Config.FailureCause =
+        "the file is empty; delete it and start tovecfg to create it again with the defaults";
   return code;
 }
 
@@ -267,7 +268,8 @@ int LockAimed(FileLocks& locks, std::size_t count, const std::function<FileTarge
   for (;;) {
     targets.clear();
     for (std::size_t i = 0; i < count; ++i) targets.push_back(aim(i));
-    if (int code = TakeLocks(locks, targets, FileLocks::Mode::kExclusive, deadline_ms); code != 0) return code;
+    if (int code = TakeLocks(locks, targets, FileLocks::Mode::kExclusive, deadline_ms); code != 0)
+      return code;
     bool covered = true;
     for (std::size_t i = 0; i < count; ++i) {
       targets[i] = aim(i);
@@ -297,7 +299,8 @@ void NoteLockWarning(const FileLocks& locks, const FileTarget& target) {
 // A killed writer's temporaries go, but only where no other writer of the
 // file can be at work.
 void RemoveStale(const FileLocks& locks, const FileTarget& target, std::size_t bytes) {
-  if (locks.ExcludesEveryWriterIn(target)) pc::dos::RemoveStaleTemporaries(target.directory, target.name, bytes);
+  if (locks.ExcludesEveryWriterIn(target))
+    pc::dos::RemoveStaleTemporaries(target.directory, target.name, bytes);
 }
 
 // After the work and with every lock given back: the lock warning, then
@@ -391,7 +394,8 @@ int UnderReadersLocks(const std::string& path, const std::function<int()>& read)
   FileLocks locks;
   std::uint64_t deadline_ms = NowMs() + kLockWaitMs;
   for (;;) {
-    if (int code = TakeLocks(locks, {pc::dos::TargetOf(path)}, FileLocks::Mode::kShared, deadline_ms); code != 0)
+    if (int code = TakeLocks(locks, {pc::dos::TargetOf(path)}, FileLocks::Mode::kShared, deadline_ms);
+        code != 0)
       return code;
     if (locks.Covers(pc::dos::TargetOf(path))) return read();
     locks.Release();
@@ -402,8 +406,7 @@ template <typename F>
 bool ReadFile() {
   auto hit = FindConfigFile(F::kName);
   if (!hit) {
-    return WriteUnderLocks(
-        {{F::kName, F::kCreating, CreateIfStillMissing<F>, F::kBytes, true}});
+    return WriteUnderLocks({{F::kName, F::kCreating, CreateIfStillMissing<F>, F::kBytes, true}});
   }
   SetConfigPath(*hit);
   ShowConfigNotice(F::kReading);
@@ -458,8 +461,8 @@ std::optional<std::string> FindConfigFile(std::string_view name) {
 }
 
 namespace {
-const FileWork kCreateEditor{kEditorConfigName, EditorFile::kCreating, CreateUnlocked<EditorFile>, EditorFile::kBytes,
-                             true};
+const FileWork kCreateEditor{kEditorConfigName, EditorFile::kCreating, CreateUnlocked<EditorFile>,
+                             EditorFile::kBytes, true};
 const FileWork kCreateCommand{kCommandConfigName, CommandFile::kCreating, CreateUnlocked<CommandFile>,
                               CommandFile::kBytes, true};
 
@@ -503,7 +506,8 @@ bool SaveConfigFiles(bool editor, bool command) {
   if (editor)
     works.push_back({kEditorConfigName, EditorFile::kWriting, WriteUnlocked<EditorFile>, EditorFile::kBytes});
   if (command)
-    works.push_back({kCommandConfigName, CommandFile::kWriting, WriteUnlocked<CommandFile>, CommandFile::kBytes});
+    works.push_back(
+        {kCommandConfigName, CommandFile::kWriting, WriteUnlocked<CommandFile>, CommandFile::kBytes});
   return WriteUnderLocks(works);
 }
 

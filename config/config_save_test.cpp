@@ -32,7 +32,9 @@ using Bytes = std::vector<std::uint8_t>;
 class Timeline : public testdir::RecordingHeadless {
  public:
   // `then` runs once `after_ms` more have been slept, after those due before.
-  void At(unsigned after_ms, std::function<void()> then) { events_.push_back({slept_ms_ + after_ms, std::move(then)}); }
+  void At(unsigned after_ms, std::function<void()> then) {
+    events_.push_back({slept_ms_ + after_ms, std::move(then)});
+  }
   void WatchLockOf(fs::path dir) { watched_ = std::move(dir); }
   void Sleep(unsigned ms) override {
     if (ms == 1000 && !watched_.empty()) free_at_notices_.push_back(DirectoryUnlocked(watched_));

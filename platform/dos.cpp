@@ -155,7 +155,8 @@ std::string FinalTarget(std::string path) {
 // (its other names, its owner) or cannot be made beside (a directory we
 // may not write). Nothing is cut before the new record is on disk, so a
 // writer stopped anywhere leaves a whole record, the old or the new.
-int WriteInPlace(const std::string& target, const void* data, std::size_t bytes, const WriteOptions& options) {
+int WriteInPlace(const std::string& target, const void* data, std::size_t bytes,
+                 const WriteOptions& options) {
   Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.ok()) return OpenError(errno);
   struct stat st;
@@ -417,7 +418,8 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes, const WriteOptions& options) {
+int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes,
+                    const WriteOptions& options) {
   std::string target = FinalTarget(path);
   struct stat old;
   bool exists = ::stat(target.c_str(), &old) == 0;
@@ -438,7 +440,8 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& name, std
   for (const std::string& entry : ListDirectory(dir, temporary)) {
     std::string path = JoinPath(dir, entry);
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= max_bytes)
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) <= max_bytes)
       ::unlink(path.c_str());
   }
 }

@@ -257,9 +257,8 @@ TEST_F(FileTest, OnlyAFilesOwnSmallRegularTemporariesAreStale) {
     bool removed;
   };
   const Entry entries[] = {
-      {".TOVE.CFG.a1B2c3", 215, true},  {".TOVE.CFG.empty0", 0, true},
-      {".TOVE.CFG.big123", 216, false}, {".TOVE.CFG.short", 10, false},
-      {".ZUB.CFG.a1B2c3", 10, false},   {".tovecfg-a1B2c3", 10, false},
+      {".TOVE.CFG.a1B2c3", 215, true}, {".TOVE.CFG.empty0", 0, true},  {".TOVE.CFG.big123", 216, false},
+      {".TOVE.CFG.short", 10, false},  {".ZUB.CFG.a1B2c3", 10, false}, {".tovecfg-a1B2c3", 10, false},
   };
   for (const Entry& e : entries) std::ofstream(Path(e.name)) << std::string(e.bytes, 'x');
   std::filesystem::create_symlink(Path(".ZUB.CFG.a1B2c3"), Path(".TOVE.CFG.link00"));

@@ -148,7 +148,8 @@ int FileLocks::Take(const std::vector<FileTarget>& targets, Mode mode, std::uint
   blocked_.clear();
   auto note_unlocked = [&](const std::string& what, int error) {
     auto named = [&](const Unlocked& u) { return u.directory == what; };
-    if (std::none_of(unlocked_.begin(), unlocked_.end(), named)) unlocked_.push_back({what, std::strerror(error)});
+    if (std::none_of(unlocked_.begin(), unlocked_.end(), named))
+      unlocked_.push_back({what, std::strerror(error)});
   };
   std::vector<Object> objects;
   auto add = [&](const FileId& id, const std::string& path, bool file) {
@@ -170,7 +171,8 @@ int FileLocks::Take(const std::vector<FileTarget>& targets, Mode mode, std::uint
   int result = 0;
   for (const Object& object : objects) {
     const bool shared = mode == Mode::kShared;
-    int flags = O_CLOEXEC | (object.file ? (shared ? O_RDONLY : O_RDWR) | O_NONBLOCK : O_RDONLY | O_DIRECTORY);
+    int flags =
+        O_CLOEXEC | (object.file ? (shared ? O_RDONLY : O_RDWR) | O_NONBLOCK : O_RDONLY | O_DIRECTORY);
     int fd = ::open(object.path.c_str(), flags);
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0) {

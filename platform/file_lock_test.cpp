@@ -7,10 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <utility>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
