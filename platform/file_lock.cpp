@@ -80,13 +80,7 @@ FileId IdOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-// One thing to lock: a directory (flock) or a file (a record lock of its
-// open description), as a target names it.
-struct Object {
-  FileId id;
-  std::string path;
-  bool file;
-};
+using Object = FileLocks::Object;
 
 enum class Try { kTaken, kBusy, kUnlockable };
 
@@ -140,17 +134,44 @@ FileTarget TargetOf(const std::string& path) {
   return target;
 }
 
-int FileLocks::Take(const std::vector<FileTarget>& targets, Mode mode, std::uint64_t deadline_ms,
-                    const std::function<void(bool)>& waiting) {
-  Release();
-  unlocked_.clear();
-  tried_.clear();
-  blocked_.clear();
-  auto note_unlocked = [&](const std::string& what, int error) {
-    auto named = [&](const Unlocked& u) { return u.directory == what; };
-    if (std::none_of(unlocked_.begin(), unlocked_.end(), named))
-      unlocked_.push_back({what, std::strerror(error)});
-  };
+// One wait over all of a Take's locks: its deadline, and whether the user
+// has been told of it.
+struct LockWait {
+  std::uint64_t start_ms;
+  std::uint64_t deadline_ms;
+  const std::function<void(bool)>& waiting;
+  bool told = false;
+};
+
+namespace {
+
+// Tries the lock until it is taken, cannot be had, or the wait is over.
+Attempt WaitFor(int fd, bool file, FileLocks::Mode mode, LockWait& wait) {
+  for (;;) {
+    Attempt attempt = file ? TryFile(fd, mode) : TryDirectory(fd, mode);
+    if (attempt.result != Try::kBusy || NowMs() >= wait.deadline_ms) return attempt;
+    if (!wait.told && wait.waiting && NowMs() - wait.start_ms >= kLongLockWaitMs) {
+      wait.told = true;
+      wait.waiting(true);
+    }
+    Delay(kRetryMs);
+  }
+}
+
+int OpenFlags(const Object& object, FileLocks::Mode mode) {
+  if (!object.file) return O_CLOEXEC | O_RDONLY | O_DIRECTORY;
+  return O_CLOEXEC | O_NONBLOCK | (mode == FileLocks::Mode::kShared ? O_RDONLY : O_RDWR);
+}
+
+}  // namespace
+
+void FileLocks::NoteUnlocked(const std::string& what, const std::string& reason) {
+  auto named = [&](const Unlocked& u) { return u.directory == what; };
+  if (std::none_of(unlocked_.begin(), unlocked_.end(), named)) unlocked_.push_back({what, reason});
+}
+
+// Each directory and file once, in FileId order.
+std::vector<FileLocks::Object> FileLocks::ObjectsOf(const std::vector<FileTarget>& targets) {
   std::vector<Object> objects;
   auto add = [&](const FileId& id, const std::string& path, bool file) {
     auto same = [&](const Object& o) { return o.id == id; };
@@ -158,67 +179,64 @@ int FileLocks::Take(const std::vector<FileTarget>& targets, Mode mode, std::uint
   };
   for (const FileTarget& target : targets) {
     if (!target.directory_id) {
-      note_unlocked(target.directory, ENOENT);
+      NoteUnlocked(target.directory, std::strerror(ENOENT));
       continue;
     }
     add(*target.directory_id, target.directory, false);
     if (target.NeedsFileLock()) add(*target.file_id, target.path, true);
   }
   std::sort(objects.begin(), objects.end(), [](const Object& a, const Object& b) { return a.id < b.id; });
+  return objects;
+}
 
-  const std::uint64_t start_ms = NowMs();
-  bool told = false;
-  int result = 0;
-  for (const Object& object : objects) {
-    const bool shared = mode == Mode::kShared;
-    int flags =
-        O_CLOEXEC | (object.file ? (shared ? O_RDONLY : O_RDWR) | O_NONBLOCK : O_RDONLY | O_DIRECTORY);
-    int fd = ::open(object.path.c_str(), flags);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-      // A file this writer may not open it may not write either: the
-      // write's own check says so, no lock is missed.
-      if (!object.file) note_unlocked(object.path, errno);
-      if (fd >= 0) ::close(fd);
-      tried_.push_back(object.id);
-      continue;
-    }
-    // What the lock covers is what the descriptor holds, should the name
-    // have moved on since it was looked at.
-    tried_.push_back(IdOf(st));
-    if (!object.file && CurrentLockSeam() == LockSeam::kRemoteDirectories) {
-      held_.push_back({fd, IdOf(st), false});
-      continue;
-    }
-    Attempt attempt{};
-    for (;;) {
-      attempt = object.file ? TryFile(fd, mode) : TryDirectory(fd, mode);
-      if (attempt.result != Try::kBusy) break;
-      if (NowMs() >= deadline_ms) break;
-      if (!told && waiting && NowMs() - start_ms >= kLongLockWaitMs) {
-        told = true;
-        waiting(true);
-      }
-      Delay(kRetryMs);
-    }
-    if (attempt.result == Try::kTaken) {
-      held_.push_back({fd, IdOf(st), true});
-      if (!object.file) {
-        if (std::string option = LocalLockOption(st.st_dev); !option.empty())
-          unlocked_.push_back({object.path, "mounted " + option + ": locks exclude only this machine"});
-      }
-      continue;
-    }
-    ::close(fd);
-    if (attempt.result == Try::kUnlockable) {
-      note_unlocked(object.path, attempt.error);
-      continue;
-    }
-    blocked_ = object.path;
-    result = kLockViolation;
-    break;
+// 0, or kLockViolation when another kept the lock past the wait.
+int FileLocks::LockObject(const Object& object, Mode mode, LockWait& wait) {
+  int fd = ::open(object.path.c_str(), OpenFlags(object, mode));
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    // A file this writer may not open it may not write either: the
+    // write's own check says so, no lock is missed.
+    if (!object.file) NoteUnlocked(object.path, std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    tried_.push_back(object.id);
+    return 0;
   }
-  if (told) waiting(false);
+  // What the lock covers is what the descriptor holds, should the name
+  // have moved on since it was looked at.
+  tried_.push_back(IdOf(st));
+  if (!object.file && CurrentLockSeam() == LockSeam::kRemoteDirectories) {
+    held_.push_back({fd, IdOf(st), false});
+    return 0;
+  }
+  Attempt attempt = WaitFor(fd, object.file, mode, wait);
+  if (attempt.result == Try::kTaken) {
+    held_.push_back({fd, IdOf(st), true});
+    if (std::string option = object.file ? "" : LocalLockOption(st.st_dev); !option.empty())
+      NoteUnlocked(object.path, "mounted " + option + ": locks exclude only this machine");
+    return 0;
+  }
+  ::close(fd);
+  if (attempt.result == Try::kUnlockable) {
+    NoteUnlocked(object.path, std::strerror(attempt.error));
+    return 0;
+  }
+  blocked_ = object.path;
+  return kLockViolation;
+}
+
+int FileLocks::Take(const std::vector<FileTarget>& targets, Mode mode, std::uint64_t deadline_ms,
+                    const std::function<void(bool)>& waiting) {
+  Release();
+  unlocked_.clear();
+  tried_.clear();
+  blocked_.clear();
+  LockWait wait{NowMs(), deadline_ms, waiting};
+  int result = 0;
+  for (const Object& object : ObjectsOf(targets)) {
+    result = LockObject(object, mode, wait);
+    if (result != 0) break;
+  }
+  if (wait.told) waiting(false);
   if (result != 0) {
     Release();
     tried_.clear();

@@ -54,6 +54,8 @@ struct FileTarget {
 };
 FileTarget TargetOf(const std::string& path);
 
+struct LockWait;  // one Take's wait, over all its locks
+
 class FileLocks {
  public:
   enum class Mode { kShared, kExclusive };
@@ -89,7 +91,19 @@ class FileLocks {
   const std::vector<Unlocked>& unlocked() const { return unlocked_; }
   const std::string& blocked() const { return blocked_; }
 
+  // One thing to lock: a directory (flock) or a file (a record lock of its
+  // open description), as a target names it.
+  struct Object {
+    FileId id;
+    std::string path;
+    bool file;
+  };
+
  private:
+  std::vector<Object> ObjectsOf(const std::vector<FileTarget>& targets);
+  int LockObject(const Object& object, Mode mode, LockWait& wait);
+  void NoteUnlocked(const std::string& what, const std::string& reason);
+
   struct Held {
     int fd;
     FileId id;
