@@ -257,6 +257,20 @@ int TakeLocks(FileLocks& locks, const std::vector<FileTarget>& targets, FileLock
   }
 }
 
+// A writer that must aim again gives another a moment to finish what moved
+// the file; past the wait it is a busy lock like any other.
+int BeforeAimingAgain(const std::string& what, std::uint64_t& deadline_ms) {
+  constexpr unsigned kAimAgainMs = 10;
+  if (NowMs() < deadline_ms) {
+    pc::Delay(kAimAgainMs);
+    return 0;
+  }
+  if (!Config.LockBusy) return pc::dos::kLockViolation;
+  if (!Config.LockBusy(pc::dos::FullPath(what))) return kGaveUp;
+  deadline_ms = NowMs() + kLockWaitMs;
+  return 0;
+}
+
 // Aims each of `count` files (aim(i)), locks what the aims need, and looks
 // again under the locks: a file found where no lock of this writer reaches
 // (another writer made it meanwhile, or gave it another link) gives the
@@ -270,16 +284,17 @@ int LockAimed(FileLocks& locks, std::size_t count, const std::function<FileTarge
     for (std::size_t i = 0; i < count; ++i) targets.push_back(aim(i));
     if (int code = TakeLocks(locks, targets, FileLocks::Mode::kExclusive, deadline_ms); code != 0)
       return code;
-    bool covered = true;
+    const FileTarget* uncovered = nullptr;
     for (std::size_t i = 0; i < count; ++i) {
       targets[i] = aim(i);
-      covered = covered && locks.Covers(targets[i]);
+      if (!uncovered && !locks.Covers(targets[i])) uncovered = &targets[i];
     }
-    if (covered) {
+    if (!uncovered) {
       Step("locked");
       return 0;
     }
     locks.Release();
+    if (int code = BeforeAimingAgain(uncovered->path, deadline_ms); code != 0) return code;
   }
 }
 
@@ -399,6 +414,7 @@ int UnderReadersLocks(const std::string& path, const std::function<int()>& read)
       return code;
     if (locks.Covers(pc::dos::TargetOf(path))) return read();
     locks.Release();
+    if (int code = BeforeAimingAgain(path, deadline_ms); code != 0) return code;
   }
 }
 
