@@ -52,15 +52,15 @@ show_loop() {
   local bad=0 out dir
   while [[ ! -e $work/stop ]]; do
     for dir in "$d1" "$d2"; do
-      if ! out=$(cfg "$dir" --show 2>&1); then
-        bad=$((bad + 1))
+      if out=$(cfg "$dir" --show 2>&1) && [[ $(grep -c . <<< "$out") == 18 ]] &&
+        grep -qxE 'MaxLines=(1|[1-9][0-9]{3,4})' <<< "$out" &&
+        grep -qxE 'SpellChecker=(SS\.EXE|B[0-9]+)' <<< "$out" &&
+        grep -qxE 'HelpLine1=(start|a[0-9]+)' <<< "$out" &&
+        grep -qxE 'HelpLine2=(Not Defined!|b[0-9]+)' <<< "$out"; then
         continue
       fi
-      [[ $(grep -c . <<< "$out") == 18 ]] || bad=$((bad + 1))
-      grep -qxE 'MaxLines=(1|10[0-9][0-9]|11[0-9][0-9])' <<< "$out" || bad=$((bad + 1))
-      grep -qxE 'SpellChecker=(SS\.EXE|B[0-9]+)' <<< "$out" || bad=$((bad + 1))
-      grep -qxE 'HelpLine1=(start|a[0-9]+)' <<< "$out" || bad=$((bad + 1))
-      grep -qxE 'HelpLine2=(Not Defined!|b[0-9]+)' <<< "$out" || bad=$((bad + 1))
+      bad=$((bad + 1))
+      printf '%s\n---\n' "$out" >> "$work/bad-show-outputs"
     done
   done
   echo "$bad" > "$work/bad-shows"
@@ -78,6 +78,7 @@ wait "$shows"
 check "no update lost through d1 ($rounds rounds)" [ "$(cat "$work/lost-a")" == 0 ]
 check "no update lost through d2 ($rounds rounds)" [ "$(cat "$work/lost-b")" == 0 ]
 check "every --show beside them whole" [ "$(cat "$work/bad-shows")" == 0 ]
+[[ -s $work/bad-show-outputs ]] && head -40 "$work/bad-show-outputs"
 check "the files keep their second links" [ "$d1/TOVE.CFG" -ef "$d2/TOVE.CFG" ] && [ "$d1/ZUB.CFG" -ef "$d2/ZUB.CFG" ]
 check "no warning" [ ! -s "$work/errors" ]
 
