@@ -219,7 +219,7 @@ int FileLocks::LockObject(const Object& object, Mode mode, LockWait& wait) {
   if (attempt.result == Try::kTaken) {
     held_.push_back({fd, IdOf(st), true});
     if (std::string option = object.file ? "" : LocalLockOption(st.st_dev); !option.empty())
-      NoteUnlocked(object.path, "mounted " + option + ": locks exclude only this machine");
+      NoteUnlocked(object.path, "mounted " + option);
     return 0;
   }
   ::close(fd);
