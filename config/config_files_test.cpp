@@ -44,7 +44,7 @@ TEST_F(ConfigFilesTest, CreatedFilesHoldTheDefaultBytes) {
 
 TEST_F(ConfigFilesTest, EveryFileOperationIsAnnouncedForOneSecond) {
   struct Case {
-    void (*operation)();
+    bool (*operation)();
     std::string notice;  // followed by the path
     const char* file;
   };
@@ -289,7 +289,7 @@ TEST_F(ConfigFilesTest, AFailedCreateEndsWithTheOpenErrorAndCreatesNothing) {
 TEST_F(ConfigFilesTest, AReadOnlyFileIsNeverReplaced) {
   struct Case {
     const char* what;
-    void (*operation)();
+    bool (*operation)();
   };
   const Case cases[] = {
       {"save", WriteEditorConfig},
