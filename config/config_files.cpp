@@ -53,6 +53,10 @@ void SetConfigPath(const std::string& path) {
   Config.ConfigPath = pc::dos::FullPath(path);
 }
 
+void Step(std::string_view point) {
+  if (Config.StepHook) Config.StepHook(point);
+}
+
 void CheckIo(int result) {
   if (result != 0) pc::RunError(result);
 }
@@ -64,6 +68,7 @@ int WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes)
   if (pc::dos::FileExists(path)) {
     if (int code = pc::dos::CheckReadWrite(path); code != 0) return code;
   }
+  Step("write");
   return pc::dos::WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
@@ -166,6 +171,7 @@ int LoadFound(const std::string& path) {
   auto place = PlaceOf(path);
   F::AsRead().reset();
   if (place) F::AsRead() = RecordAsRead<F::kBytes>{bytes, place->first, place->second};
+  Step("read");
   return 0;
 }
 
@@ -291,6 +297,7 @@ void WriteUnderLocks(const std::vector<FileWork>& works) {
   if (int code = LockAimedFiles(locks, names, [&](std::size_t i) { AimAt(works[i]); }); code != 0) {
     done.push_back(DoneNow(works.front().notice, code));
   } else {
+    Step("locked");
     for (const FileWork& w : works) {
       int result = w.work();
       if (result == kNothingDone) continue;
@@ -341,7 +348,13 @@ int ReadForChange() {
 
 }  // namespace
 
-void ResetConfig() { Config = ConfigFilesState{}; }
+// The tests' step hook outlives the reset that every run of the program and
+// of the options begins with.
+void ResetConfig() {
+  auto hook = std::move(Config.StepHook);
+  Config = ConfigFilesState{};
+  Config.StepHook = std::move(hook);
+}
 
 std::optional<std::string> FindConfigFile(std::string_view name) {
   if (auto hit = MatchInDirectory("", name)) return hit;
@@ -397,6 +410,7 @@ int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& ch
   pc::dos::WriterLocks locks;
   if (int code = LockAimedFiles(locks, names, [&](std::size_t i) { ChooseWritePath(names[i]); }); code != 0)
     return code;
+  Step("locked");
   if (editor) {
     if (int code = ReadForChange<EditorFile>(); code != 0) return code;
   }

@@ -55,6 +55,8 @@ struct ConfigFilesState {
   // without notices takes it with TakeLockWarning.
   bool LockWarned = false;
   std::optional<pc::dos::WriterLocks::Unlocked> LockWarning;
+  // Tests only: called at a writer's named steps ("read", "locked", "write").
+  std::function<void(std::string_view point)> StepHook;
 };
 extern ConfigFilesState Config;
 
