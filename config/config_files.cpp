@@ -197,7 +197,6 @@ auto SettingsToWrite() {
   if (!place || place->first != as_read->directory || place->second != as_read->name) return F::Session();
   std::array<std::uint8_t, F::kBytes> now{};
   if (pc::dos::ReadFileExact(Config.ConfigOpenPath, now.data(), now.size()) != 0) return F::Session();
-  if (now == as_read->bytes) return F::Session();
   return F::Merged(as_read->bytes, now);
 }
 
