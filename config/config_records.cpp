@@ -186,7 +186,15 @@ CommandConfig CommandConfigOf(const CommandSettingsData& settings, std::string_v
 EditorSettingsData MergeEditorSettings(const EditorSettingsData& session, const EditorSettingsData& read,
                                        const EditorSettingsData& current, bool rebuild_command) {
   EditorSettingsData merged = Merged(kEditorFields, session, read, current);
-  merged.EditorCommand = rebuild_command ? BuildEditorCommand(merged) : current.EditorCommand;
+  const auto option_changed = [&](CountedString<3> EditorSettingsData::*option) {
+    return !SameSetting(session.*option, read.*option);
+  };
+  const bool rebuild =
+      rebuild_command || option_changed(&EditorSettingsData::WordWrap) ||
+      option_changed(&EditorSettingsData::AutoSave) || option_changed(&EditorSettingsData::CreateBackups) ||
+      option_changed(&EditorSettingsData::StatusBar) || option_changed(&EditorSettingsData::DisplayRuler) ||
+      option_changed(&EditorSettingsData::RestoreScreen);
+  merged.EditorCommand = rebuild ? BuildEditorCommand(merged) : current.EditorCommand;
   return merged;
 }
 

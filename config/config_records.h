@@ -163,7 +163,7 @@ std::vector<std::string_view> ChangedCommandSettings(const CommandSettingsData& 
 // session's value, every other one takes the file's current value, so where
 // both sides changed one the session wins. The editor command follows the
 // file, or is built anew from the merged options when the session accepted
-// the editor options form (`rebuild_command`).
+// the editor options form (`rebuild_command`) or changed an option.
 EditorSettingsData MergeEditorSettings(const EditorSettingsData& session, const EditorSettingsData& read,
                                        const EditorSettingsData& current, bool rebuild_command);
 CommandSettingsData MergeCommandSettings(const CommandSettingsData& session, const CommandSettingsData& read,
