@@ -293,6 +293,7 @@ struct WriterPlan {
   enum Kind { kSession, kSet, kLoad, kShow } kind;
   fs::path cwd;
   std::optional<std::string> path_variable;
+  std::string lock_seam;             // how the platform's locks behave
   std::vector<pc::KeyWord> keys;     // a session's
   std::vector<std::string> options;  // the options' parameters
 };
@@ -303,6 +304,11 @@ struct WriterPlan {
     ::setenv("PATH", plan.path_variable->c_str(), 1);
   } else {
     ::unsetenv("PATH");
+  }
+  if (plan.lock_seam.empty()) {
+    ::unsetenv("TOVECFG_LOCK_SEAM");
+  } else {
+    ::setenv("TOVECFG_LOCK_SEAM", plan.lock_seam.c_str(), 1);
   }
   auto device = std::make_unique<WriterPc>(out, in);
   WriterPc* writer = device.get();
@@ -351,8 +357,9 @@ class History {
     for (Writer& w : writers_) End(w);
     if (failure.empty()) failure = Check();
     if (std::getenv("TOVECFG_HISTORY_TRACE")) {
-      std::fprintf(stderr, "seed %u layout %d writers %zu commits %zu:", seed_, static_cast<int>(layout_),
-                   writers_.size(), commits_.size());
+      std::fprintf(stderr, "seed %u layout %d seam %s writers %zu commits %zu:", seed_,
+                   static_cast<int>(layout_), seam_.empty() ? "-" : seam_.c_str(), writers_.size(),
+                   commits_.size());
       for (const Writer& w : writers_)
         std::fprintf(stderr, " %d/%d", static_cast<int>(w.plan.kind), w.status);
       std::fprintf(stderr, "\n");
@@ -386,6 +393,10 @@ class History {
       path_variable = "/nonexistent:" + home.string();
     }
     files_ = home;
+    // As on a local disk, or as on a file system shared with other machines:
+    // directory locks that exclude no other client, or no file locks at all.
+    static constexpr std::array<const char*, 3> kSeams = {"", "remote-directories", "no-file-locks"};
+    seam_ = kSeams[std::uniform_int_distribution<std::size_t>(0, kSeams.size() - 1)(rng_)];
     int count = std::uniform_int_distribution<int>(2, 4)(rng_);
     for (int i = 0; i < count; ++i) {
       WriterPlan plan;
@@ -396,6 +407,7 @@ class History {
                               : WriterPlan::kShow;
       plan.cwd = cwds[std::uniform_int_distribution<std::size_t>(0, cwds.size() - 1)(rng_)];
       plan.path_variable = path_variable;
+      plan.lock_seam = seam_;
       switch (plan.kind) {
         case WriterPlan::kSession: plan.keys = SessionKeys(rng_); break;
         case WriterPlan::kSet:
@@ -637,6 +649,7 @@ class History {
   std::mt19937 rng_;
   fs::path root_, files_;
   Layout layout_ = Layout::kOneDirectory;
+  std::string seam_;
   std::vector<Writer> writers_;
   Bytes initial_editor_, initial_command_;
   std::vector<Bytes> states_;  // every record a file held or was given
