@@ -396,7 +396,11 @@ class History {
     // As on a local disk, or as on a file system shared with other machines:
     // directory locks that exclude no other client, or no file locks at all.
     static constexpr std::array<const char*, 3> kSeams = {"", "remote-directories", "no-file-locks"};
-    seam_ = kSeams[std::uniform_int_distribution<std::size_t>(0, kSeams.size() - 1)(rng_)];
+    // (Two links in two directories are kept apart by the file's lock
+    // alone: where file locks are refused nothing can, and the program says
+    // so instead.)
+    std::size_t seams = layout_ == Layout::kHardLinks ? 2 : kSeams.size();
+    seam_ = kSeams[std::uniform_int_distribution<std::size_t>(0, seams - 1)(rng_)];
     int count = std::uniform_int_distribution<int>(2, 4)(rng_);
     for (int i = 0; i < count; ++i) {
       WriterPlan plan;
