@@ -476,7 +476,13 @@ int ReadForChange(const FileTarget& target) {
 
 }  // namespace
 
-void ResetConfig() { Config = ConfigFilesState{}; }
+// The tests' step hook outlives the reset that every run of the program and
+// of the options begins with: a test sets it before the program starts.
+void ResetConfig() {
+  auto hook = std::move(Config.StepHook);
+  Config = ConfigFilesState{};
+  Config.StepHook = std::move(hook);
+}
 
 std::optional<std::string> FindConfigFile(std::string_view name) {
   std::optional<std::string> hit;

@@ -65,7 +65,7 @@ struct ConfigFilesState {
   // With a screen: told true once a lock wait has lasted a second, false
   // when that wait ends (taken, or given up).
   std::function<void(bool waiting)> LockWaiting;
-  // Tests only: called at a writer's named steps, so a test can stop a
+  // Tests only (kept by ResetConfig): called at a writer's named steps, so a test can stop a
   // writer there: "read" (a file's record read, by a reading pass or under
   // the locks), "locked" (every lock of the work taken), "write" (just
   // before a file's new bytes go to disk: before the rename, or before an
