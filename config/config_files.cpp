@@ -23,6 +23,14 @@ constexpr std::string_view kNewMark = " (New)";
 constexpr unsigned kNoticeMs = 1000;
 // A writer's work on a file that found nothing to do: no notice for it.
 constexpr int kNothingDone = -1;
+// The user gave up at a busy lock: nothing written, nothing to report.
+constexpr int kGaveUp = -2;
+// A wait this long goes unannounced.
+constexpr unsigned kQuietWaitMs = 1000;
+
+void Step(std::string_view point) {
+  if (Config.StepHook) Config.StepHook(point);
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -64,6 +72,7 @@ int WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes)
   if (pc::dos::FileExists(path)) {
     if (int code = pc::dos::CheckReadWrite(path); code != 0) return code;
   }
+  Step("write");
   return pc::dos::WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
@@ -161,6 +170,7 @@ int LoadFound(const std::string& path) {
   if (int code = pc::dos::CheckReadWrite(path); code != 0) return code;
   std::array<std::uint8_t, F::kBytes> bytes{};
   if (int code = pc::dos::ReadFileExact(path, bytes.data(), bytes.size()); code != 0) return code;
+  Step("read");
   F::Record() = F::Load(bytes);
   F::Loaded();
   auto place = PlaceOf(path);
@@ -214,8 +224,26 @@ Done DoneNow(std::string_view notice, int code) {
   return {notice, Config.ConfigPath, Config.ConfigOpenPath, code};
 }
 
-int TakeLocks(pc::dos::WriterLocks& locks, const std::vector<std::string>& paths) {
-  int code = locks.Take(paths, kLockWaitMs);
+// One wait for the locks; with a screen, one that lasts is announced.
+int WaitForLocks(pc::dos::WriterLocks& locks, const std::vector<std::string>& paths) {
+  if (!Config.LockWaiting) return locks.Take(paths, kLockWaitMs);
+  int code = locks.Take(paths, kQuietWaitMs);
+  if (code != pc::dos::kLockViolation) return code;
+  Config.LockWaiting(true);
+  code = locks.Take(paths, kLockWaitMs - kQuietWaitMs);
+  Config.LockWaiting(false);
+  return code;
+}
+
+// With a screen a lock still held is the user's to wait for again or give
+// up; `what` names it.
+int TakeLocks(pc::dos::WriterLocks& locks, const std::vector<std::string>& paths, const std::string& what) {
+  int code = WaitForLocks(locks, paths);
+  while (code == pc::dos::kLockViolation && Config.LockBusy) {
+    if (!Config.LockBusy(what)) return kGaveUp;
+    code = WaitForLocks(locks, paths);
+  }
+  if (code == 0) Step("locked");
   if (code == 0 && !locks.unlocked().empty() && !Config.LockWarned) {
     Config.LockWarned = true;
     Config.LockWarning = locks.unlocked().front();
@@ -238,7 +266,7 @@ int LockAimedFiles(pc::dos::WriterLocks& locks, const std::vector<std::string_vi
     paths.emplace_back(names[i]);
   }
   aim(0);
-  return TakeLocks(locks, paths);
+  return TakeLocks(locks, paths, Config.ConfigPath.full());
 }
 
 // After the work and with every lock given back: the lock warning, then
@@ -280,15 +308,17 @@ void AimAt(const FileWork& work) {
 }
 
 // Runs the works under the locks of the files they write, stopping at the
-// first failure, then shows what was done.
-void WriteUnderLocks(const std::vector<FileWork>& works) {
-  if (works.empty()) return;
+// first failure, then shows what was done. False when the user gave up at a
+// busy lock.
+bool WriteUnderLocks(const std::vector<FileWork>& works) {
+  if (works.empty()) return true;
   pc::dos::WriterLocks locks;
   std::vector<Done> done;
   std::vector<std::string_view> names;
   names.reserve(works.size());
   for (const FileWork& w : works) names.push_back(w.name);
   if (int code = LockAimedFiles(locks, names, [&](std::size_t i) { AimAt(works[i]); }); code != 0) {
+    if (code == kGaveUp) return false;
     done.push_back(DoneNow(works.front().notice, code));
   } else {
     for (const FileWork& w : works) {
@@ -300,6 +330,7 @@ void WriteUnderLocks(const std::vector<FileWork>& works) {
   }
   locks.Release();
   ShowDone(done);
+  return true;
 }
 
 // A reading pass's creation of a missing file: under the lock, and only if
@@ -314,16 +345,14 @@ int CreateIfStillMissing() {
 }
 
 template <typename F>
-void ReadFile() {
+bool ReadFile() {
   auto hit = FindConfigFile(F::kName);
-  if (!hit) {
-    WriteUnderLocks({{F::kName, F::kCreating, CreateIfStillMissing<F>, true}});
-    return;
-  }
+  if (!hit) return WriteUnderLocks({{F::kName, F::kCreating, CreateIfStillMissing<F>, true}});
   SetConfigPath(*hit);
   ShowConfigNotice(F::kReading);
   CheckIo(LoadFound<F>(Config.ConfigOpenPath));
   FinishNotice();
+  return true;
 }
 
 // Under the locks: the file read (created first when missing), for a change.
@@ -368,25 +397,25 @@ const FileWork kCreateEditor{kEditorConfigName, EditorFile::kCreating, CreateUnl
 const FileWork kCreateCommand{kCommandConfigName, CommandFile::kCreating, CreateUnlocked<CommandFile>, true};
 }  // namespace
 
-void CreateEditorConfig() { WriteUnderLocks({kCreateEditor}); }
+bool CreateEditorConfig() { return WriteUnderLocks({kCreateEditor}); }
 
-void CreateCommandConfig() { WriteUnderLocks({kCreateCommand}); }
+bool CreateCommandConfig() { return WriteUnderLocks({kCreateCommand}); }
 
-void CreateConfigFiles() { WriteUnderLocks({kCreateEditor, kCreateCommand}); }
+bool CreateConfigFiles() { return WriteUnderLocks({kCreateEditor, kCreateCommand}); }
 
-void ReadEditorConfig() { ReadFile<EditorFile>(); }
+bool ReadEditorConfig() { return ReadFile<EditorFile>(); }
 
-void ReadCommandConfig() { ReadFile<CommandFile>(); }
+bool ReadCommandConfig() { return ReadFile<CommandFile>(); }
 
-void WriteEditorConfig() { SaveConfigFiles(true, false); }
+bool WriteEditorConfig() { return SaveConfigFiles(true, false); }
 
-void WriteCommandConfig() { SaveConfigFiles(false, true); }
+bool WriteCommandConfig() { return SaveConfigFiles(false, true); }
 
-void SaveConfigFiles(bool editor, bool command) {
+bool SaveConfigFiles(bool editor, bool command) {
   std::vector<FileWork> works;
   if (editor) works.push_back({kEditorConfigName, EditorFile::kWriting, WriteUnlocked<EditorFile>});
   if (command) works.push_back({kCommandConfigName, CommandFile::kWriting, WriteUnlocked<CommandFile>});
-  WriteUnderLocks(works);
+  return WriteUnderLocks(works);
 }
 
 int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& change) {

@@ -55,6 +55,19 @@ struct ConfigFilesState {
   // without notices takes it with TakeLockWarning.
   bool LockWarned = false;
   std::optional<pc::dos::WriterLocks::Unlocked> LockWarning;
+  // With a screen: asked when a writer's lock stays held past kLockWaitMs.
+  // `what` is the path of what is locked, to be shown literally. True waits
+  // again (a fresh kLockWaitMs); false gives up, writing nothing.
+  std::function<bool(const std::string& what)> LockBusy;
+  // With a screen: told true once a lock wait has lasted a second, false
+  // when that wait ends (taken, or given up).
+  std::function<void(bool waiting)> LockWaiting;
+  // Tests only: called at a writer's named steps, so a test can stop a
+  // writer there: "read" (a file's record read, by a reading pass or under
+  // the locks), "locked" (every lock of the work taken), "write" (just
+  // before a file's new bytes go to disk: before the rename, or before an
+  // in-place write).
+  std::function<void(std::string_view point)> StepHook;
 };
 extern ConfigFilesState Config;
 
@@ -80,19 +93,23 @@ constexpr unsigned kLockWaitMs = 5000;
 // writes the first and given back before any notice's second or error
 // report. The notices are shown as before, each for one second, once the
 // work is done.
-void CreateEditorConfig();
-void ReadEditorConfig();  // a missing file is created, unless another writer made it meanwhile
-void WriteEditorConfig();
-void CreateCommandConfig();
-void ReadCommandConfig();
-void WriteCommandConfig();
+//
+// Each returns false when the user gave up at a busy lock (LockBusy
+// answered false): nothing was written. Without LockBusy a lock held past
+// the wait is error 33.
+bool CreateEditorConfig();
+bool ReadEditorConfig();  // a missing file is created, unless another writer made it meanwhile
+bool WriteEditorConfig();
+bool CreateCommandConfig();
+bool ReadCommandConfig();
+bool WriteCommandConfig();
 // Both files afresh with defaults (the command line's NEW).
-void CreateConfigFiles();
+bool CreateConfigFiles();
 // The quit menu's Save and Force Save: writes the files asked for, TOVE.CFG
 // first. A file that changed on disk since it was read is merged with the
 // session's settings (MergeEditorSettings); one that is not where the write
 // goes, or cannot be read again, is written from the session's settings.
-void SaveConfigFiles(bool editor, bool command);
+bool SaveConfigFiles(bool editor, bool command);
 
 // For work without a screen: under the locks of the files asked for, reads
 // each (a missing one is created from the defaults first), runs `change` on

@@ -55,7 +55,7 @@ TEST_F(ConfigFilesTest, CreatedFilesHoldTheDefaultBytes) {
 
 TEST_F(ConfigFilesTest, EveryFileOperationIsAnnouncedForOneSecond) {
   struct Case {
-    void (*operation)();
+    bool (*operation)();
     std::string notice;  // followed by the path
     const char* file;
   };
@@ -300,7 +300,7 @@ TEST_F(ConfigFilesTest, AFailedCreateEndsWithTheOpenErrorAndCreatesNothing) {
 TEST_F(ConfigFilesTest, AReadOnlyFileIsNeverReplaced) {
   struct Case {
     const char* what;
-    void (*operation)();
+    bool (*operation)();
   };
   const Case cases[] = {
       {"save", WriteEditorConfig},
