@@ -88,14 +88,13 @@ class BesideALockPc : public ProgramPc {
 
 class LockDialogTest : public ProgramTest {
  protected:
-  // A PC beside the lock of `dir`, which becomes the current directory.
+  // A PC beside the lock of `dir` (not yet held), which becomes the current
+  // directory.
   BesideALockPc& BootBeside(const fs::path& dir, int release_at) {
     fs::current_path(dir);
     pc::Boot(std::make_unique<BesideALockPc>(dir, release_at));
     pc::dos::UnsetEnv("PATH");
-    auto& beside = dynamic_cast<BesideALockPc&>(pc::HeadlessDevice());
-    beside.Hold();
-    return beside;
+    return dynamic_cast<BesideALockPc&>(pc::HeadlessDevice());
   }
   // The program after its first pass over two saved files in `dir`, as the
   // program's start leaves its screens.
@@ -121,6 +120,7 @@ TEST_F(LockDialogTest, AtSaveRetryWaitsAgainAndWritesOnceTheLockIsFree) {
   const fs::path dir = scratch_.Dir("a;b");
   BesideALockPc& pc = BootBeside(dir, 2);
   StartOver(dir);
+  pc.Hold();
   Config.EditorSettings.MaxLines = 200;
   Program.EditorConfigChanged = true;
   pc.ForgetWaits();
@@ -129,11 +129,11 @@ TEST_F(LockDialogTest, AtSaveRetryWaitsAgainAndWritesOnceTheLockIsFree) {
   EXPECT_EQ(pc.opened(), 2);  // Retry while still held: asked again
   EXPECT_EQ(ReadBytes(dir / "TOVE.CFG"), EditorBytes(dir.string() + "/TOVE.CFG", "SS.EXE", 200));
 
-  // The dialog names the file whole on its line, ';' and all; the waiting
-  // notice is gone by then.
+  // The dialog names what is locked whole on its line, ';' and all; the
+  // waiting notice is gone by then.
   const std::vector<Shot> shots = DialogShots();
   ASSERT_FALSE(shots.empty());
-  EXPECT_TRUE(Shows(shots.front(), " " + dir.string() + "/TOVE.CFG "));
+  EXPECT_TRUE(Shows(shots.front(), "\xBA " + dir.string()));
   EXPECT_TRUE(Shows(shots.front(), "Retry: wait for it again   Cancel: write nothing"));
   EXPECT_FALSE(Shows(shots.front(), kWaiting));
   // The notice stands from each wait's first second on, not before it.
@@ -167,6 +167,7 @@ TEST_F(LockDialogTest, AtSaveCancelGoesBackToTheMainMenuWithNothingWritten) {
     const fs::path dir = scratch_.Dir("files");
     BesideALockPc& pc = BootBeside(dir, 0);
     StartOver(dir);
+    pc.Hold();
     const Bytes tove = ReadBytes(dir / "TOVE.CFG"), zub = ReadBytes(dir / "ZUB.CFG");
     Config.EditorSettings.MaxLines = 200;
     Config.CommandSettings.Program1 = "MINE.EXE";
@@ -220,6 +221,7 @@ TEST_F(LockDialogTest, AtStartUpAndForNewCancelEndsTheProgramAndRetryGoesOn) {
     }
     ResetProgram();
     BesideALockPc& pc = BootBeside(dir, c.release_at);
+    pc.Hold();
     for (pc::KeyWord key : c.keys) device().Key(key);
     EXPECT_EQ(Run(c.parameters), 0);
     EXPECT_TRUE(device().ScriptDone());

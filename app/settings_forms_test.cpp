@@ -312,11 +312,8 @@ TEST_F(SettingsFormsTest, AMenuItemIsTypedWholeAndKeptAsItsFirst12) {
   EXPECT_EQ(typed.Text(12, 23, 15), "[E]dit-Program1");
   const Shot& again = Asked(device().asked().size() - 3);
   EXPECT_EQ(again.Text(12, 23, 15), "[E]dit-Progr   ");
-  // The fields left on the way keep their text padded to the field.
-  Bytes command = CommandBytes(CommandName(), "[E]dit-Progr");
-  Put(command, kProgram1At, 40, std::string(40, ' '));
-  Put(command, kHelpLine1At, 40, Padded("Not Defined!", 40));
-  EXPECT_EQ(CommandNow(), command);
+  // The fields left on the way were padded, not changed: the file keeps them.
+  EXPECT_EQ(CommandNow(), CommandBytes(CommandName(), "[E]dit-Progr"));
   EXPECT_EQ(Config.CommandSettings.MenuItem1, "[E]dit-Progr");
   EXPECT_EQ(EditorNow(), editor_before_);
 }

@@ -70,8 +70,9 @@ std::string LastingReportOf(int code) {
   const std::string text = ErrorText(static_cast<std::uint16_t>(code)).str();
   const std::string number = std::to_string(code);
   if (pc::RunErrorPending()) {
-    return "tovecfg: " + pc::QuotedText(Config.ConfigPath.full()) + ": Error: " + number + " (" + text +
-           ")\n";
+    std::string cause = Config.FailureCause.empty() ? "" : ": " + Config.FailureCause;
+    return "tovecfg: " + pc::QuotedText(Config.ConfigPath.full()) + ": Error: " + number + " (" + text + ")" +
+           cause + "\n";
   }
   std::string report = "tovecfg: Error # " + number + " (" + text + ")";
   std::string detail = OneLine(Errors.ReportedMessage.view());

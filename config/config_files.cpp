@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/device.h"
 #include "platform/dos.h"
 #include "platform/file_lock.h"
 #include "platform/halt.h"
@@ -23,14 +24,6 @@ constexpr std::string_view kNewMark = " (New)";
 constexpr unsigned kNoticeMs = 1000;
 // A writer's work on a file that found nothing to do: no notice for it.
 constexpr int kNothingDone = -1;
-// The user gave up at a busy lock: nothing written, nothing to report.
-constexpr int kGaveUp = -2;
-// A wait this long goes unannounced.
-constexpr unsigned kQuietWaitMs = 1000;
-
-void Step(std::string_view point) {
-  if (Config.StepHook) Config.StepHook(point);
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -65,15 +58,39 @@ void CheckIo(int result) {
   if (result != 0) pc::RunError(result);
 }
 
+using pc::dos::FileLocks;
+using pc::dos::FileTarget;
+
+// The end of a work the user gave up at a busy lock: nothing written.
+constexpr int kGaveUp = -2;
+
+void Step(std::string_view point) {
+  if (Config.StepHook) Config.StepHook(point);
+}
+
+std::uint64_t NowMs() { return pc::CurrentDevice().NowMs(); }
+
 // A new file renamed over the old one would go round the old one's
 // protection, so a file that may not be written is refused first, as
-// opening it for writing would refuse it.
-int WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  if (pc::dos::FileExists(path)) {
-    if (int code = pc::dos::CheckReadWrite(path); code != 0) return code;
+// opening it for writing would refuse it. A file still to be made where a
+// directory's lock excludes only this machine is made only if no other
+// writer has made one meanwhile (80 then).
+int WriteWholeFile(const FileTarget& target, std::span<const std::uint8_t> bytes) {
+  if (pc::dos::FileExists(target.path)) {
+    if (int code = pc::dos::CheckReadWrite(target.path); code != 0) return code;
   }
-  Step("write");
-  return pc::dos::WriteFileAtomic(path, bytes.data(), bytes.size());
+  pc::dos::WriteOptions options{target.remote && !target.file_id, [] { Step("write"); }};
+  return pc::dos::WriteFileAtomic(target.path, bytes.data(), bytes.size(), options);
+}
+
+// Reads one record; an empty file (what a write cut short by an older
+// copy could leave) is said to be one, with the way to have it again.
+int ReadRecord(const std::string& path, std::span<std::uint8_t> bytes) {
+  int code = pc::dos::ReadFileExact(path, bytes.data(), bytes.size());
+  if (code == 100 && pc::dos::FileSize(path) == 0)
+    Config.FailureCause =
+        "the file is empty; delete it and start tovecfg to create it again with the defaults";
+  return code;
 }
 
 // The notice, followed by the path, stays on screen for one second: a
@@ -91,13 +108,6 @@ void FinishNotice() {
   if (!Config.ShowNotices) return;
   pc::Delay(kNoticeMs);
   CloseStandingDialog();
-}
-
-std::optional<std::pair<pc::dos::FileId, std::string>> PlaceOf(const std::string& path) {
-  pc::dos::FinalPlace place = pc::dos::FinalPlaceOf(path);
-  auto directory = pc::dos::DirectoryId(place.directory);
-  if (!directory) return std::nullopt;
-  return std::pair(*directory, place.name);
 }
 
 // What each file's work needs, so the flows below serve both.
@@ -153,15 +163,33 @@ struct CommandFile {
   }
 };
 
+// ConfigPath for a file's work at `target`: a file found is named by its
+// full path, a file still to be made by the bare name it is made under.
+void AimPathsAt(const FileTarget& target) {
+  if (target.file_id) {
+    SetConfigPath(target.path);
+  } else {
+    Config.ConfigOpenPath = target.path;
+    Config.ConfigPath = target.path;
+  }
+}
+
+// Where a write goes: where the file is found, else the bare name in the
+// current directory.
+FileTarget WriteTarget(std::string_view name) {
+  auto hit = FindConfigFile(name);
+  return pc::dos::TargetOf(hit ? *hit : std::string(name));
+}
+
 // Writes a default record under the file's name in the current directory,
 // replacing any file of that name. The settings stay as they are: the next
 // reading pass loads the new file.
 template <typename F>
-int CreateUnlocked() {
-  SetConfigPath(std::string(F::kName));
+int CreateUnlocked(const FileTarget& target) {
+  SetConfigPath(target.path);
   F::Record() = F::Defaults(Config.ConfigPath.full() + std::string(kNewMark));
   Config.ConfigReread = true;
-  return WriteWholeFile(Config.ConfigOpenPath, F::Store(F::Record()));
+  return WriteWholeFile(target, F::Store(F::Record()));
 }
 
 // Opens the found file as the record's reader would (for reading and
@@ -170,47 +198,40 @@ template <typename F>
 int LoadFound(const std::string& path) {
   if (int code = pc::dos::CheckReadWrite(path); code != 0) return code;
   std::array<std::uint8_t, F::kBytes> bytes{};
-  if (int code = pc::dos::ReadFileExact(path, bytes.data(), bytes.size()); code != 0) return code;
-  Step("read");
+  if (int code = ReadRecord(path, bytes); code != 0) return code;
   F::Record() = F::Load(bytes);
   F::Loaded();
-  auto place = PlaceOf(path);
-  F::AsRead().reset();
-  if (place) F::AsRead() = RecordAsRead<F::kBytes>{bytes, place->first, place->second};
+  F::AsRead() = RecordAsRead<F::kBytes>{bytes};
   return 0;
 }
 
-// Where a write goes: where the file was found, else the bare name in the
-// current directory.
-void ChooseWritePath(std::string_view name) {
-  auto hit = FindConfigFile(name);
-  if (hit) {
-    SetConfigPath(*hit);
-  } else {
-    Config.ConfigOpenPath = name;
-    Config.ConfigPath = std::string(name);
-  }
-}
-
-// The settings a save writes: merged with the file's current ones when the
-// file the write goes to is the one that was read and has changed since.
+// The settings a save writes: the session's own changes merged onto the
+// file the write goes to, wherever it is now; the session's settings where
+// there is no file or nothing read to tell the changes by.
 template <typename F>
-auto SettingsToWrite() {
+auto SettingsToWrite(const FileTarget& target) {
   const auto& as_read = F::AsRead();
-  if (!as_read) return F::Session();
-  auto place = PlaceOf(Config.ConfigOpenPath);
-  if (!place || place->first != as_read->directory || place->second != as_read->name) return F::Session();
+  if (!as_read || !target.file_id) return F::Session();
   std::array<std::uint8_t, F::kBytes> now{};
-  if (pc::dos::ReadFileExact(Config.ConfigOpenPath, now.data(), now.size()) != 0) return F::Session();
-  if (now == as_read->bytes) return F::Session();
+  if (pc::dos::ReadFileExact(target.path, now.data(), now.size()) != 0) return F::Session();
+  Step("read");
   return F::Merged(as_read->bytes, now);
 }
 
 template <typename F>
-int WriteUnlocked() {
-  ChooseWritePath(F::kName);
-  F::Record() = F::RecordFrom(SettingsToWrite<F>());
-  return WriteWholeFile(Config.ConfigOpenPath, F::Store(F::Record()));
+int WriteUnlocked(const FileTarget& target) {
+  AimPathsAt(target);
+  F::Record() = F::RecordFrom(SettingsToWrite<F>(target));
+  return WriteWholeFile(target, F::Store(F::Record()));
+}
+
+// The settings read under the same locks and changed since: nobody else
+// can have written in between, so there is nothing to merge with.
+template <typename F>
+int WriteChanged(const FileTarget& target) {
+  AimPathsAt(target);
+  F::Record() = F::RecordFrom(F::Session());
+  return WriteWholeFile(target, F::Store(F::Record()));
 }
 
 // One file's part of a writer's work, for the notices shown after it.
@@ -225,49 +246,77 @@ Done DoneNow(std::string_view notice, int code) {
   return {notice, Config.ConfigPath, Config.ConfigOpenPath, code};
 }
 
-// One wait for the locks; with a screen, one that lasts is announced.
-int WaitForLocks(pc::dos::WriterLocks& locks, const std::vector<std::string>& paths) {
-  if (!Config.LockWaiting) return locks.Take(paths, kLockWaitMs);
-  int code = locks.Take(paths, kQuietWaitMs);
-  if (code != pc::dos::kLockViolation) return code;
-  Config.LockWaiting(true);
-  code = locks.Take(paths, kLockWaitMs - kQuietWaitMs);
-  Config.LockWaiting(false);
-  return code;
+// Takes the locks, asking the user past each wait where a screen can ask.
+// Returns 0, kLockViolation (nobody to ask) or kGaveUp.
+int TakeLocks(FileLocks& locks, const std::vector<FileTarget>& targets, FileLocks::Mode mode,
+              std::uint64_t& deadline_ms) {
+  for (;;) {
+    int code = locks.Take(targets, mode, deadline_ms, Config.LockWaiting);
+    if (code != pc::dos::kLockViolation || !Config.LockBusy) return code;
+    if (!Config.LockBusy(pc::dos::FullPath(locks.blocked()))) return kGaveUp;
+    deadline_ms = NowMs() + kLockWaitMs;
+  }
 }
 
-// With a screen a lock still held is the user's to wait for again or give
-// up; `what` names it.
-int TakeLocks(pc::dos::WriterLocks& locks, const std::vector<std::string>& paths, const std::string& what) {
-  int code = WaitForLocks(locks, paths);
-  while (code == pc::dos::kLockViolation && Config.LockBusy) {
-    if (!Config.LockBusy(what)) return kGaveUp;
-    code = WaitForLocks(locks, paths);
+// A writer that must aim again gives another a moment to finish what moved
+// the file; past the wait it is a busy lock like any other.
+int BeforeAimingAgain(const std::string& what, std::uint64_t& deadline_ms) {
+  constexpr unsigned kAimAgainMs = 10;
+  if (NowMs() < deadline_ms) {
+    pc::Delay(kAimAgainMs);
+    return 0;
   }
-  if (code == 0) Step("locked");
-  if (code == 0 && !locks.unlocked().empty() && !Config.LockWarned) {
+  if (!Config.LockBusy) return pc::dos::kLockViolation;
+  if (!Config.LockBusy(pc::dos::FullPath(what))) return kGaveUp;
+  deadline_ms = NowMs() + kLockWaitMs;
+  return 0;
+}
+
+// Aims each of `count` files (aim(i)), locks what the aims need, and looks
+// again under the locks: a file found where no lock of this writer reaches
+// (another writer made it meanwhile, or gave it another link) gives the
+// locks back, and the writer aims and locks again within the same wait.
+// On 0, `targets` are the places looked at under the locks, where the work
+// goes; no second search follows.
+int LockAimed(FileLocks& locks, std::size_t count, const std::function<FileTarget(std::size_t)>& aim,
+              std::vector<FileTarget>& targets, std::uint64_t& deadline_ms) {
+  for (;;) {
+    targets.clear();
+    for (std::size_t i = 0; i < count; ++i) targets.push_back(aim(i));
+    if (int code = TakeLocks(locks, targets, FileLocks::Mode::kExclusive, deadline_ms); code != 0)
+      return code;
+    const FileTarget* uncovered = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+      targets[i] = aim(i);
+      if (!uncovered && !locks.Covers(targets[i])) uncovered = &targets[i];
+    }
+    if (!uncovered) {
+      Step("locked");
+      return 0;
+    }
+    locks.Release();
+    if (int code = BeforeAimingAgain(uncovered->path, deadline_ms); code != 0) return code;
+  }
+}
+
+// The first directory written without a lock (or without one that keeps
+// other machines out), once per run.
+void NoteLockWarning(const FileLocks& locks, const FileTarget& target) {
+  if (Config.LockWarned) return;
+  for (const FileLocks::Unlocked& u : locks.unlocked()) {
+    if (u.directory != target.directory && u.directory != target.path) continue;
     Config.LockWarned = true;
-    Config.LockWarning = locks.unlocked().front();
-    Config.LockWarning->directory = pc::dos::FullPath(Config.LockWarning->directory);
+    Config.LockWarning = u;
+    Config.LockWarning->directory = pc::dos::FullPath(u.directory);
+    return;
   }
-  return code;
 }
 
-// Takes the locks of the files that aim(0) .. aim(count - 1) point
-// ConfigPath at, and leaves it at the first. The current directory is
-// locked too: another writer creates a missing file there, under that
-// lock, and the search then finds it before one along PATH, so the file a
-// step finds again under the locks is always one whose place is locked.
-int LockAimedFiles(pc::dos::WriterLocks& locks, const std::vector<std::string_view>& names,
-                   const std::function<void(std::size_t)>& aim) {
-  std::vector<std::string> paths;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    aim(i);
-    paths.push_back(Config.ConfigOpenPath);
-    paths.emplace_back(names[i]);
-  }
-  aim(0);
-  return TakeLocks(locks, paths, Config.ConfigPath.full());
+// A killed writer's temporaries go, but only where no other writer of the
+// file can be at work.
+void RemoveStale(const FileLocks& locks, const FileTarget& target, std::size_t bytes) {
+  if (locks.ExcludesEveryWriterIn(target))
+    pc::dos::RemoveStaleTemporaries(target.directory, target.name, bytes);
 }
 
 // After the work and with every lock given back: the lock warning, then
@@ -295,39 +344,48 @@ void ShowDone(const std::vector<Done>& done) {
 struct FileWork {
   std::string_view name;
   std::string_view notice;
-  int (*work)();
+  int (*work)(const FileTarget&);
+  std::size_t bytes;
   bool creates = false;  // in the current directory, wherever the file is found
 };
 
-// ConfigPath: where the work on the file goes.
-void AimAt(const FileWork& work) {
-  if (work.creates) {
-    SetConfigPath(std::string(work.name));
-  } else {
-    ChooseWritePath(work.name);
-  }
+FileTarget AimOf(const FileWork& work) {
+  return work.creates ? pc::dos::TargetOf(std::string(work.name)) : WriteTarget(work.name);
 }
 
 // Runs the works under the locks of the files they write, stopping at the
-// first failure, then shows what was done. False when the user gave up at a
-// busy lock.
+// first failure, then shows what was done. A work that finds another
+// writer made its file first starts all of them again.
 bool WriteUnderLocks(const std::vector<FileWork>& works) {
   if (works.empty()) return true;
-  pc::dos::WriterLocks locks;
+  FileLocks locks;
   std::vector<Done> done;
-  std::vector<std::string_view> names;
-  names.reserve(works.size());
-  for (const FileWork& w : works) names.push_back(w.name);
-  if (int code = LockAimedFiles(locks, names, [&](std::size_t i) { AimAt(works[i]); }); code != 0) {
+  std::uint64_t deadline_ms = NowMs() + kLockWaitMs;
+  for (bool again = true; again;) {
+    again = false;
+    done.clear();
+    std::vector<FileTarget> targets;
+    int code = LockAimed(
+        locks, works.size(), [&](std::size_t i) { return AimOf(works[i]); }, targets, deadline_ms);
     if (code == kGaveUp) return false;
-    done.push_back(DoneNow(works.front().notice, code));
-  } else {
-    for (const FileWork& w : works) {
-      int result = w.work();
+    if (code != 0) {
+      AimPathsAt(targets.front());
+      done.push_back(DoneNow(works.front().notice, code));
+      break;
+    }
+    for (std::size_t i = 0; i < works.size(); ++i) {
+      RemoveStale(locks, targets[i], works[i].bytes);
+      int result = works[i].work(targets[i]);
+      if (result == pc::dos::kFileExists) {
+        again = true;
+        break;
+      }
       if (result == kNothingDone) continue;
-      done.push_back(DoneNow(w.notice, result));
+      NoteLockWarning(locks, targets[i]);
+      done.push_back(DoneNow(works[i].notice, result));
       if (result != 0) break;
     }
+    locks.Release();
   }
   locks.Release();
   ShowDone(done);
@@ -337,36 +395,62 @@ bool WriteUnderLocks(const std::vector<FileWork>& works) {
 // A reading pass's creation of a missing file: under the lock, and only if
 // no other writer has made the file meanwhile (the next pass reads it then).
 template <typename F>
-int CreateIfStillMissing() {
+int CreateIfStillMissing(const FileTarget& target) {
   if (FindConfigFile(F::kName)) {
     Config.ConfigReread = true;
     return kNothingDone;
   }
-  return CreateUnlocked<F>();
+  return CreateUnlocked<F>(target);
+}
+
+// Runs `read` on the file at `path` under the readers' locks, shared; the
+// name is looked at again under them, as a writer does. Returns its
+// result, kLockViolation or kGaveUp.
+int UnderReadersLocks(const std::string& path, const std::function<int()>& read) {
+  FileLocks locks;
+  std::uint64_t deadline_ms = NowMs() + kLockWaitMs;
+  for (;;) {
+    if (int code = TakeLocks(locks, {pc::dos::TargetOf(path)}, FileLocks::Mode::kShared, deadline_ms);
+        code != 0)
+      return code;
+    if (locks.Covers(pc::dos::TargetOf(path))) return read();
+    locks.Release();
+    if (int code = BeforeAimingAgain(path, deadline_ms); code != 0) return code;
+  }
 }
 
 template <typename F>
 bool ReadFile() {
   auto hit = FindConfigFile(F::kName);
-  if (!hit) return WriteUnderLocks({{F::kName, F::kCreating, CreateIfStillMissing<F>, true}});
+  if (!hit) {
+    return WriteUnderLocks({{F::kName, F::kCreating, CreateIfStillMissing<F>, F::kBytes, true}});
+  }
   SetConfigPath(*hit);
   ShowConfigNotice(F::kReading);
-  CheckIo(LoadFound<F>(Config.ConfigOpenPath));
+  int code = UnderReadersLocks(*hit, [&] { return LoadFound<F>(*hit); });
+  if (code == kGaveUp) {
+    if (Config.ShowNotices) CloseStandingDialog();
+    return false;
+  }
+  if (code == 0) Step("read");
+  CheckIo(code);
   FinishNotice();
   return true;
 }
 
-// Under the locks: the file read (created first when missing), for a change.
+// Under the locks: the file read, for a change. A missing one is created
+// first, and the work then starts again, so that the new file is locked
+// as any file found is.
 template <typename F>
-int ReadForChange() {
-  auto hit = FindConfigFile(F::kName);
-  if (!hit) {
-    if (int code = CreateUnlocked<F>(); code != 0) return code;
-    hit = FindConfigFile(F::kName);
+int ReadForChange(const FileTarget& target) {
+  if (!target.file_id) {
+    int code = CreateUnlocked<F>(target);
+    return code == 0 ? pc::dos::kFileExists : code;
   }
-  if (!hit) return 2;
-  SetConfigPath(*hit);
-  return LoadFound<F>(*hit);
+  SetConfigPath(target.path);
+  int code = LoadFound<F>(target.path);
+  if (code == 0) Step("read");
+  return code;
 }
 
 }  // namespace
@@ -394,8 +478,30 @@ std::optional<std::string> FindConfigFile(std::string_view name) {
 }
 
 namespace {
-const FileWork kCreateEditor{kEditorConfigName, EditorFile::kCreating, CreateUnlocked<EditorFile>, true};
-const FileWork kCreateCommand{kCommandConfigName, CommandFile::kCreating, CreateUnlocked<CommandFile>, true};
+const FileWork kCreateEditor{kEditorConfigName, EditorFile::kCreating, CreateUnlocked<EditorFile>,
+                             EditorFile::kBytes, true};
+const FileWork kCreateCommand{kCommandConfigName, CommandFile::kCreating, CreateUnlocked<CommandFile>,
+                              CommandFile::kBytes, true};
+
+// Under the locks: each file read, the change, each file written.
+int ChangeLocked(bool editor, bool command, const std::vector<FileTarget>& targets,
+                 const std::function<void()>& change) {
+  std::size_t at = 0;
+  const FileTarget* editor_target = editor ? &targets[at++] : nullptr;
+  const FileTarget* command_target = command ? &targets[at] : nullptr;
+  if (editor_target) {
+    if (int code = ReadForChange<EditorFile>(*editor_target); code != 0) return code;
+  }
+  if (command_target) {
+    if (int code = ReadForChange<CommandFile>(*command_target); code != 0) return code;
+  }
+  change();
+  if (editor_target) {
+    if (int code = WriteChanged<EditorFile>(*editor_target); code != 0) return code;
+  }
+  if (command_target) return WriteChanged<CommandFile>(*command_target);
+  return 0;
+}
 }  // namespace
 
 bool CreateEditorConfig() { return WriteUnderLocks({kCreateEditor}); }
@@ -414,31 +520,51 @@ bool WriteCommandConfig() { return SaveConfigFiles(false, true); }
 
 bool SaveConfigFiles(bool editor, bool command) {
   std::vector<FileWork> works;
-  if (editor) works.push_back({kEditorConfigName, EditorFile::kWriting, WriteUnlocked<EditorFile>});
-  if (command) works.push_back({kCommandConfigName, CommandFile::kWriting, WriteUnlocked<CommandFile>});
+  if (editor)
+    works.push_back({kEditorConfigName, EditorFile::kWriting, WriteUnlocked<EditorFile>, EditorFile::kBytes});
+  if (command)
+    works.push_back(
+        {kCommandConfigName, CommandFile::kWriting, WriteUnlocked<CommandFile>, CommandFile::kBytes});
   return WriteUnderLocks(works);
 }
 
 int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& change) {
   std::vector<std::string_view> names;
-  if (editor) names.push_back(kEditorConfigName);
-  if (command) names.push_back(kCommandConfigName);
-  if (names.empty()) return 0;
-  pc::dos::WriterLocks locks;
-  if (int code = LockAimedFiles(locks, names, [&](std::size_t i) { ChooseWritePath(names[i]); }); code != 0)
-    return code;
+  std::vector<std::size_t> sizes;
   if (editor) {
-    if (int code = ReadForChange<EditorFile>(); code != 0) return code;
+    names.push_back(kEditorConfigName);
+    sizes.push_back(kEditorConfigBytes);
   }
   if (command) {
-    if (int code = ReadForChange<CommandFile>(); code != 0) return code;
+    names.push_back(kCommandConfigName);
+    sizes.push_back(kCommandConfigBytes);
   }
-  change();
-  if (editor) {
-    if (int code = WriteUnlocked<EditorFile>(); code != 0) return code;
+  if (names.empty()) return 0;
+  FileLocks locks;
+  std::uint64_t deadline_ms = NowMs() + kLockWaitMs;
+  for (;;) {
+    std::vector<FileTarget> targets;
+    int code = LockAimed(
+        locks, names.size(), [&](std::size_t i) { return WriteTarget(names[i]); }, targets, deadline_ms);
+    if (code == kGaveUp) return pc::dos::kLockViolation;
+    if (code != 0) {
+      AimPathsAt(targets.front());
+      return code;
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) RemoveStale(locks, targets[i], sizes[i]);
+    code = ChangeLocked(editor, command, targets, change);
+    if (code == pc::dos::kFileExists) {
+      locks.Release();
+      continue;
+    }
+    for (const FileTarget& target : targets) NoteLockWarning(locks, target);
+    return code;
   }
-  if (command) return WriteUnlocked<CommandFile>();
-  return 0;
+}
+
+int ReadConfigShared(const std::string& path, std::span<std::uint8_t> bytes) {
+  int code = UnderReadersLocks(path, [&] { return ReadRecord(path, bytes); });
+  return code == kGaveUp ? pc::dos::kLockViolation : code;
 }
 
 std::string TakeLockWarning() {

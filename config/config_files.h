@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,14 +16,11 @@
 #include "platform/dos.h"
 #include "platform/file_lock.h"
 
-// A file's record as it was read, to merge against when it is saved, and
-// the place its name led to then: a directory and a name, which a
-// replacement by another writer keeps (its inode it does not).
+// A file's record as it was read, to merge the session's changes onto
+// whatever file a save then finds.
 template <std::size_t Bytes>
 struct RecordAsRead {
   std::array<std::uint8_t, Bytes> bytes{};
-  pc::dos::FileId directory;
-  std::string name;
 };
 
 struct ConfigFilesState {
@@ -54,7 +52,10 @@ struct ConfigFilesState {
   // Why a directory was written without a lock, said once per run; a caller
   // without notices takes it with TakeLockWarning.
   bool LockWarned = false;
-  std::optional<pc::dos::WriterLocks::Unlocked> LockWarning;
+  std::optional<pc::dos::FileLocks::Unlocked> LockWarning;
+  // What the error number of the last failure does not say (a file that is
+  // empty, and how to have it again), for the lasting report; empty if none.
+  std::string FailureCause;
   // With a screen: asked when a writer's lock stays held past kLockWaitMs.
   // `what` is the path of what is locked, to be shown literally. True waits
   // again (a fresh kLockWaitMs); false gives up, writing nothing.
@@ -85,18 +86,19 @@ constexpr unsigned kLockWaitMs = 5000;
 
 // Failures of the file operations end the program with a run-time error:
 // the system's number for a failed open, 100 for a short file, 101 for a
-// failed write, 33 for a lock another writer kept past kLockWaitMs. A write
-// never leaves a half-written file behind.
+// failed write, 33 for a lock another writer kept past kLockWaitMs where
+// nobody can be asked (no LockBusy). A write never leaves a half-written
+// file behind.
 //
 // Every writer reads, changes and writes under the writers' locks of the
-// files it writes (pc::dos::WriterLocks), taken for all its files before it
+// files it writes (pc::dos::FileLocks), taken for all its files before it
 // writes the first and given back before any notice's second or error
-// report. The notices are shown as before, each for one second, once the
-// work is done.
+// report; each file's place is found once under the locks and written
+// there. A reading pass reads under the same locks, shared. The notices
+// are shown as before, each for one second, once the work is done.
 //
 // Each returns false when the user gave up at a busy lock (LockBusy
-// answered false): nothing was written. Without LockBusy a lock held past
-// the wait is error 33.
+// answered false): nothing was written then.
 bool CreateEditorConfig();
 bool ReadEditorConfig();  // a missing file is created, unless another writer made it meanwhile
 bool WriteEditorConfig();
@@ -106,9 +108,10 @@ bool WriteCommandConfig();
 // Both files afresh with defaults (the command line's NEW).
 bool CreateConfigFiles();
 // The quit menu's Save and Force Save: writes the files asked for, TOVE.CFG
-// first. A file that changed on disk since it was read is merged with the
-// session's settings (MergeEditorSettings); one that is not where the write
-// goes, or cannot be read again, is written from the session's settings.
+// first. Whatever file the write finds gets the session's own changes (the
+// settings that differ from the ones read, by SameSetting) merged onto it
+// (MergeEditorSettings); a file never read, or one that cannot be read
+// again, is written from the session's settings.
 bool SaveConfigFiles(bool editor, bool command);
 
 // For work without a screen: under the locks of the files asked for, reads
@@ -116,6 +119,13 @@ bool SaveConfigFiles(bool editor, bool command);
 // the settings and writes each as Save does. Returns 0, or the number of
 // the first failure (ConfigPath then names its file), after which nothing
 // more is written; on a lock violation nothing is read or written.
+// `change` may run more than once: the work starts again where another
+// writer made a file this one was about to make.
 int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& change);
+// Reads the record of the file at `path` under the readers' lock (shared
+// with other readers, excluding writers), as a reading pass does, for
+// readers without a screen. Returns 0 or the error number (33 for a lock
+// held past kLockWaitMs); FailureCause says more where it can.
+int ReadConfigShared(const std::string& path, std::span<std::uint8_t> bytes);
 // The lock warning not yet given, if any; empty after.
 std::string TakeLockWarning();

@@ -150,15 +150,22 @@ std::string FinalTarget(std::string path) {
   return path;
 }
 
-// Truncates the file and writes it again: not atomic, so only for a file a
-// replacement would lose something of (its other names, its owner) or
-// cannot be made beside (a directory we may not write).
-int WriteInPlace(const std::string& target, const void* data, std::size_t bytes) {
+// The bytes written over the old ones from the start, then a longer file
+// cut: not atomic, so only for a file a replacement would lose something of
+// (its other names, its owner) or cannot be made beside (a directory we
+// may not write). Nothing is cut before the new record is on disk, so a
+// writer stopped anywhere leaves a whole record, the old or the new.
+int WriteInPlace(const std::string& target, const void* data, std::size_t bytes,
+                 const WriteOptions& options) {
   Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.ok()) return OpenError(errno);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 5;
-  bool ok = ::ftruncate(fd.get(), 0) == 0 && WriteAll(fd.get(), data, bytes) && ::fsync(fd.get()) == 0;
+  if (options.before_write) options.before_write();
+  bool ok = WriteAll(fd.get(), data, bytes) && ::fsync(fd.get()) == 0;
+  if (ok && ::fstat(fd.get(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > bytes) {
+    ok = ::ftruncate(fd.get(), static_cast<off_t>(bytes)) == 0 && ::fsync(fd.get()) == 0;
+  }
   ok = fd.Close() == 0 && ok;
   return ok ? 0 : 101;
 }
@@ -171,25 +178,48 @@ bool KeepOwner(int fd, const struct stat& old) {
   return ::fchown(fd, old.st_uid, old.st_gid) == 0;
 }
 
+std::string NameOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::string_view kTempMark = "XXXXXX";
+
+// "." + the file's name + "." + mkstemp's six characters.
+std::string TemporaryPrefix(const std::string& name) { return "." + name + "."; }
+
+// Puts the finished temporary in place: renamed over the target, or, for a
+// file that must be new, linked under its name (which refuses a file that
+// has appeared meanwhile), the temporary's own name then removed.
+int PutInPlace(const std::string& temp, const std::string& target, const WriteOptions& options) {
+  if (!options.create_only) return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : 101;
+  if (::link(temp.c_str(), target.c_str()) != 0) return errno == EEXIST ? kFileExists : 101;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
 // Writes the bytes to a temporary file beside the target, flushes it and
 // renames it over the target. `old` is the target's state when it exists:
 // its mode and owner carry over, and where they cannot, or no temporary file
 // can be made, the old file is written in place.
-int WriteReplacement(const std::string& target, const struct stat* old, const void* data, std::size_t bytes) {
+int WriteReplacement(const std::string& target, const struct stat* old, const void* data, std::size_t bytes,
+                     const WriteOptions& options) {
   std::string dir = DirectoryOf(target);
-  std::string temp = JoinPath(dir, ".tovecfg-XXXXXX");
+  std::string temp = JoinPath(dir, TemporaryPrefix(NameOf(target)) + std::string(kTempMark));
   Fd fd(::mkstemp(temp.data()));
-  if (!fd.ok()) return old ? WriteInPlace(target, data, bytes) : OpenError(errno);
+  if (!fd.ok()) return old ? WriteInPlace(target, data, bytes, options) : OpenError(errno);
   HeldTemp held(temp);
   if (old && !KeepOwner(fd.get(), *old)) {
     fd.Close();
-    return WriteInPlace(target, data, bytes);
+    return WriteInPlace(target, data, bytes, options);
   }
   // A new name gets what a plain create would give it (mkstemp makes it private).
   mode_t mode = old ? old->st_mode & 07777 : 0666 & ~CurrentUmask();
   bool ok = ::fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), data, bytes) && ::fsync(fd.get()) == 0;
   ok = fd.Close() == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) return 101;
+  if (!ok) return 101;
+  if (options.before_write) options.before_write();
+  if (int code = PutInPlace(temp, target, options); code != 0) return code;
   held.Renamed();
   Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir_fd.ok()) ::fsync(dir_fd.get());
@@ -382,16 +412,38 @@ int CheckReadWrite(const std::string& path) {
   return fd.ok() ? 0 : OpenError(errno);
 }
 
-int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes) {
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes,
+                    const WriteOptions& options) {
   std::string target = FinalTarget(path);
   struct stat old;
   bool exists = ::stat(target.c_str(), &old) == 0;
   // A device, a FIFO or a directory standing under the name is not ours to replace.
   if (exists && !S_ISREG(old.st_mode)) return 5;
-  if (!exists) return WriteReplacement(target, nullptr, data, bytes);
+  if (exists && options.create_only) return kFileExists;
+  if (!exists) return WriteReplacement(target, nullptr, data, bytes, options);
   // A second name would keep the old contents after a rename.
-  if (old.st_nlink > 1) return WriteInPlace(target, data, bytes);
-  return WriteReplacement(target, &old, data, bytes);
+  if (old.st_nlink > 1) return WriteInPlace(target, data, bytes, options);
+  return WriteReplacement(target, &old, data, bytes, options);
+}
+
+void RemoveStaleTemporaries(const std::string& dir, const std::string& name, std::size_t max_bytes) {
+  const std::string prefix = TemporaryPrefix(name);
+  auto temporary = [&](std::string_view entry) {
+    return entry.size() == prefix.size() + kTempMark.size() && entry.starts_with(prefix);
+  };
+  for (const std::string& entry : ListDirectory(dir, temporary)) {
+    std::string path = JoinPath(dir, entry);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) <= max_bytes)
+      ::unlink(path.c_str());
+  }
 }
 
 void ResetDos(const std::vector<std::string>& environment) {

@@ -79,18 +79,40 @@ std::int64_t DiskFree(const std::string& path);
 
 // Whole-file services that never leave half a file behind. Each returns 0 or
 // a DOS/run-time error number (2 not found, 3 path not found, 5 access
-// denied, 100 short read, 101 write failure).
+// denied, 80 file exists, 100 short read, 101 write failure).
+constexpr int kFileExists = 80;
 int ReadFileExact(const std::string& path, void* buffer, std::size_t bytes);
+// The size of the regular file `path` names; nullopt for anything else.
+std::optional<std::uint64_t> FileSize(const std::string& path);
 // Opens for reading and writing as DOS's "reset" of a typed file would:
 // access denied when the file cannot be written.
 int CheckReadWrite(const std::string& path);
-// Writes the bytes to a temporary file beside the target, flushes it to disk
-// and renames it over the target (replacing a link's target, not the link),
+
+struct WriteOptions {
+  // Only a new file: it is made by a link of the finished temporary, which
+  // fails where any file has appeared under the name meanwhile (80).
+  bool create_only = false;
+  // Called just before the new bytes go to disk: before the rename, or
+  // before the in-place write.
+  std::function<void()> before_write;
+};
+// Writes the bytes to a temporary file beside the target (named after it:
+// "." + its name + "." + six random characters), flushes it to disk and
+// renames it over the target (replacing a link's target, not the link),
 // keeping the old file's mode, owner and group. Where the old file has more
 // than one name, its owner cannot be kept, or no file can be made beside it,
-// the old file is truncated and written in place. Anything but a regular
-// file standing under the name is refused (5).
-int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes);
+// the old file is written in place: its bytes are written over from the
+// start, flushed, and only then is a longer file cut to the new length and
+// flushed again, so that at every moment it holds a whole record, the old
+// one or the new. Anything but a regular file standing under the name is
+// refused (5).
+int WriteFileAtomic(const std::string& path, const void* data, std::size_t bytes,
+                    const WriteOptions& options = {});
+// Removes the temporaries a killed writer of `name` left in `dir`: regular
+// files (not links) named as WriteFileAtomic names them, no bigger than
+// `max_bytes`. Only for a writer whose lock keeps every other writer of the
+// file out, since a live writer's temporary looks the same.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& name, std::size_t max_bytes);
 
 void ResetDos(const std::vector<std::string>& environment);
 

@@ -205,4 +205,68 @@ TEST_F(FileTest, ASignalDuringASaveLeavesNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
+// An in-place write (the file has a second link) stopped just before its
+// bytes go out leaves the old record whole, however long the old file; one
+// that runs through leaves exactly the new record.
+TEST_F(FileTest, AnInPlaceWriteNeverLeavesLessThanAWholeRecord) {
+  const std::string record(215, 'n');
+  for (std::size_t old_size : {215u, 300u, 0u}) {
+    SCOPED_TRACE(old_size);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    const std::string old(old_size, 'o');
+    std::ofstream(Path("TOVE.CFG")) << old;
+    ASSERT_EQ(::link(Path("TOVE.CFG").c_str(), Path("other").c_str()), 0);
+    int status = InChild(
+        [&] {
+          pc::dos::WriteOptions stop{false, [] { ::raise(SIGKILL); }};
+          return pc::dos::WriteFileAtomic(Path("TOVE.CFG"), record.data(), record.size(), stop);
+        },
+        false);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(Contents(Path("TOVE.CFG")), old);
+    ASSERT_EQ(pc::dos::WriteFileAtomic(Path("TOVE.CFG"), record.data(), record.size()), 0);
+    EXPECT_EQ(Contents(Path("other")), record);
+  }
+}
+
+// A file that must be new is made only if nothing has appeared under its
+// name by the time it is put there; its temporary bears the file's name.
+TEST_F(FileTest, AFileThatMustBeNewIsNotPutOverOneThatAppearedMeanwhile) {
+  std::vector<std::string> beside;
+  pc::dos::WriteOptions options{true, [&] {
+                                  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+                                    beside.push_back(entry.path().filename().string());
+                                  std::ofstream(Path("TOVE.CFG")) << "theirs";
+                                }};
+  EXPECT_EQ(pc::dos::WriteFileAtomic(Path("TOVE.CFG"), "mine", 4, options), pc::dos::kFileExists);
+  EXPECT_EQ(Contents(Path("TOVE.CFG")), "theirs");
+  ASSERT_EQ(beside.size(), 1u);
+  EXPECT_TRUE(beside[0].starts_with(".TOVE.CFG.") && beside[0].size() == 16) << beside[0];
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+  options.before_write = {};
+  EXPECT_EQ(pc::dos::WriteFileAtomic(Path("NEW.CFG"), "mine", 4, options), 0);
+  EXPECT_EQ(Contents(Path("NEW.CFG")), "mine");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
+}
+
+TEST_F(FileTest, OnlyAFilesOwnSmallRegularTemporariesAreStale) {
+  struct Entry {
+    const char* name;
+    std::size_t bytes;
+    bool removed;
+  };
+  const Entry entries[] = {
+      {".TOVE.CFG.a1B2c3", 215, true}, {".TOVE.CFG.empty0", 0, true},  {".TOVE.CFG.big123", 216, false},
+      {".TOVE.CFG.short", 10, false},  {".ZUB.CFG.a1B2c3", 10, false}, {".tovecfg-a1B2c3", 10, false},
+  };
+  for (const Entry& e : entries) std::ofstream(Path(e.name)) << std::string(e.bytes, 'x');
+  std::filesystem::create_symlink(Path(".ZUB.CFG.a1B2c3"), Path(".TOVE.CFG.link00"));
+  std::filesystem::create_directory(Path(".TOVE.CFG.dir000"));
+  pc::dos::RemoveStaleTemporaries(dir_.string(), "TOVE.CFG", 215);
+  for (const Entry& e : entries) EXPECT_EQ(std::filesystem::exists(Path(e.name)), !e.removed) << e.name;
+  EXPECT_TRUE(std::filesystem::is_symlink(Path(".TOVE.CFG.link00")));
+  EXPECT_TRUE(std::filesystem::is_directory(Path(".TOVE.CFG.dir000")));
+}
+
 }  // namespace

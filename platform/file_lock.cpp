@@ -3,17 +3,21 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "platform/bios.h"
 #include "platform/device.h"
-#include "platform/dos.h"
 
 namespace pc::dos {
 namespace {
@@ -22,80 +26,246 @@ namespace {
 // long enough that a wait of seconds costs few wake-ups.
 constexpr unsigned kRetryMs = 10;
 
-struct Candidate {
-  int fd;
-  FileId id;
-  std::string directory;
+// File systems (statfs's f_type) on which a directory's lock is granted by
+// this machine alone, while a regular file's record lock goes to the server.
+constexpr std::array<std::uint32_t, 12> kRemoteFileSystems = {
+    0x6969,      // NFS
+    0x517B,      // SMB
+    0xFF534D42,  // CIFS
+    0xFE534D42,  // SMB2
+    0x5346414F,  // AFS
+    0x73757245,  // Coda
+    0x00C36400,  // Ceph
+    0x01021997,  // 9P
+    0x65735546,  // FUSE (sshfs and the like)
+    0x01161970,  // GFS2
+    0x7461636F,  // OCFS2
+    0x0BD00BD0,  // Lustre
 };
 
-// The PC's clock, so that a headless PC's wait costs no real time; a writer
-// runs on a booted PC.
+// Mount options that keep even a file's lock on this machine.
+bool LocksStayLocal(std::string_view option) {
+  return option == "nolock" || option == "local_lock=posix" || option == "local_lock=all";
+}
+
 std::uint64_t NowMs() { return CurrentDevice().NowMs(); }
 
-// Waits for the lock of one directory until `deadline`; a directory whose
-// file system has no locks to give is noted and left unlocked.
-int LockOne(const Candidate& c, std::uint64_t deadline, std::vector<int>& held,
-            std::vector<WriterLocks::Unlocked>& unlocked) {
+bool RemoteFileSystem(const std::string& dir) {
+  struct statfs fs;
+  if (::statfs(dir.c_str(), &fs) != 0) return false;
+  auto type = static_cast<std::uint32_t>(fs.f_type);
+  return std::find(kRemoteFileSystems.begin(), kRemoteFileSystems.end(), type) != kRemoteFileSystems.end();
+}
+
+// The option of the mount holding `device` that keeps its locks on this
+// machine, if any (both the mount's and the file system's options count).
+std::string LocalLockOption(dev_t device) {
+  std::ifstream in("/proc/self/mountinfo");
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string id, parent, numbers;
+    words >> id >> parent >> numbers;
+    if (numbers != wanted) continue;
+    for (std::string word; words >> word;) {
+      std::istringstream options(word);
+      for (std::string option; std::getline(options, option, ',');)
+        if (LocksStayLocal(option)) return option;
+    }
+  }
+  return {};
+}
+
+FileId IdOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+using Object = FileLocks::Object;
+
+enum class Try { kTaken, kBusy, kUnlockable };
+
+struct Attempt {
+  Try result;
+  int error = 0;
+};
+
+Attempt TryDirectory(int fd, FileLocks::Mode mode) {
+  const int operation = (mode == FileLocks::Mode::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   for (;;) {
-    if (::flock(c.fd, LOCK_EX | LOCK_NB) == 0) {
-      held.push_back(c.fd);
-      return 0;
-    }
+    if (::flock(fd, operation) == 0) return {Try::kTaken};
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
-      unlocked.push_back({c.directory, std::strerror(errno)});
-      ::close(c.fd);
-      return 0;
-    }
-    if (NowMs() >= deadline) return kLockViolation;
-    Delay(kRetryMs);
+    if (errno == EWOULDBLOCK) return {Try::kBusy};
+    return {Try::kUnlockable, errno};
+  }
+}
+
+Attempt TryFile(int fd, FileLocks::Mode mode) {
+  if (CurrentLockSeam() == LockSeam::kNoFileLocks) return {Try::kUnlockable, ENOLCK};
+  struct flock whole {};
+  whole.l_type = mode == FileLocks::Mode::kShared ? F_RDLCK : F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) return {Try::kTaken};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return {Try::kBusy};
+    return {Try::kUnlockable, errno};
   }
 }
 
 }  // namespace
 
-// Opens each distinct directory first, so that the order of locking is
-// known before the first lock is taken.
-int WriterLocks::Take(const std::vector<std::string>& paths, unsigned wait_ms) {
-  Release();
-  unlocked_.clear();
-  std::vector<Candidate> candidates;
-  for (const std::string& path : paths) {
-    std::string dir = FinalPlaceOf(path).directory;
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-      auto named = [&](const Unlocked& u) { return u.directory == dir; };
-      if (std::none_of(unlocked_.begin(), unlocked_.end(), named))
-        unlocked_.push_back({dir, std::strerror(errno)});
-      if (fd >= 0) ::close(fd);
+LockSeam CurrentLockSeam() {
+  auto seam = GetEnv("TOVECFG_LOCK_SEAM");
+  if (!seam) return LockSeam::kNone;
+  if (*seam == "remote-directories") return LockSeam::kRemoteDirectories;
+  if (*seam == "no-file-locks") return LockSeam::kNoFileLocks;
+  return LockSeam::kNone;
+}
+
+FileTarget TargetOf(const std::string& path) {
+  FinalPlace place = FinalPlaceOf(path);
+  FileTarget target{path, place.directory, place.name, DirectoryId(place.directory), {}, 0, false};
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    target.file_id = IdOf(st);
+    target.links = st.st_nlink;
+  }
+  target.remote = CurrentLockSeam() != LockSeam::kNone || RemoteFileSystem(place.directory);
+  return target;
+}
+
+// One wait over all of a Take's locks: its deadline, and whether the user
+// has been told of it.
+struct LockWait {
+  std::uint64_t start_ms;
+  std::uint64_t deadline_ms;
+  const std::function<void(bool)>& waiting;
+  bool told = false;
+};
+
+namespace {
+
+// Tries the lock until it is taken, cannot be had, or the wait is over.
+Attempt WaitFor(int fd, bool file, FileLocks::Mode mode, LockWait& wait) {
+  for (;;) {
+    Attempt attempt = file ? TryFile(fd, mode) : TryDirectory(fd, mode);
+    if (attempt.result != Try::kBusy || NowMs() >= wait.deadline_ms) return attempt;
+    if (!wait.told && wait.waiting && NowMs() - wait.start_ms >= kLongLockWaitMs) {
+      wait.told = true;
+      wait.waiting(true);
+    }
+    Delay(kRetryMs);
+  }
+}
+
+int OpenFlags(const Object& object, FileLocks::Mode mode) {
+  if (!object.file) return O_CLOEXEC | O_RDONLY | O_DIRECTORY;
+  return O_CLOEXEC | O_NONBLOCK | (mode == FileLocks::Mode::kShared ? O_RDONLY : O_RDWR);
+}
+
+}  // namespace
+
+void FileLocks::NoteUnlocked(const std::string& what, const std::string& reason) {
+  auto named = [&](const Unlocked& u) { return u.directory == what; };
+  if (std::none_of(unlocked_.begin(), unlocked_.end(), named)) unlocked_.push_back({what, reason});
+}
+
+// Each directory and file once, in FileId order.
+std::vector<FileLocks::Object> FileLocks::ObjectsOf(const std::vector<FileTarget>& targets) {
+  std::vector<Object> objects;
+  auto add = [&](const FileId& id, const std::string& path, bool file) {
+    auto same = [&](const Object& o) { return o.id == id; };
+    if (std::none_of(objects.begin(), objects.end(), same)) objects.push_back({id, path, file});
+  };
+  for (const FileTarget& target : targets) {
+    if (!target.directory_id) {
+      NoteUnlocked(target.directory, std::strerror(ENOENT));
       continue;
     }
-    Candidate candidate{
-        fd, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}, dir};
-    auto same = [&](const Candidate& c) { return c.id == candidate.id; };
-    if (std::any_of(candidates.begin(), candidates.end(), same)) {
-      ::close(fd);
-    } else {
-      candidates.push_back(std::move(candidate));
-    }
+    add(*target.directory_id, target.directory, false);
+    if (target.NeedsFileLock()) add(*target.file_id, target.path, true);
   }
-  std::sort(candidates.begin(), candidates.end(),
-            [](const Candidate& a, const Candidate& b) { return a.id < b.id; });
-  const std::uint64_t deadline = NowMs() + wait_ms;
+  std::sort(objects.begin(), objects.end(), [](const Object& a, const Object& b) { return a.id < b.id; });
+  return objects;
+}
+
+// 0, or kLockViolation when another kept the lock past the wait.
+int FileLocks::LockObject(const Object& object, Mode mode, LockWait& wait) {
+  int fd = ::open(object.path.c_str(), OpenFlags(object, mode));
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    // A file this writer may not open it may not write either: the
+    // write's own check says so, no lock is missed.
+    if (!object.file) NoteUnlocked(object.path, std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    tried_.push_back(object.id);
+    return 0;
+  }
+  // What the lock covers is what the descriptor holds, should the name
+  // have moved on since it was looked at.
+  tried_.push_back(IdOf(st));
+  if (!object.file && CurrentLockSeam() == LockSeam::kRemoteDirectories) {
+    held_.push_back({fd, IdOf(st), false});
+    return 0;
+  }
+  Attempt attempt = WaitFor(fd, object.file, mode, wait);
+  if (attempt.result == Try::kTaken) {
+    held_.push_back({fd, IdOf(st), true});
+    if (std::string option = object.file ? "" : LocalLockOption(st.st_dev); !option.empty())
+      NoteUnlocked(object.path, "mounted " + option + ": locks exclude only this machine");
+    return 0;
+  }
+  ::close(fd);
+  if (attempt.result == Try::kUnlockable) {
+    NoteUnlocked(object.path, std::strerror(attempt.error));
+    return 0;
+  }
+  blocked_ = object.path;
+  return kLockViolation;
+}
+
+int FileLocks::Take(const std::vector<FileTarget>& targets, Mode mode, std::uint64_t deadline_ms,
+                    const std::function<void(bool)>& waiting) {
+  Release();
+  unlocked_.clear();
+  tried_.clear();
+  blocked_.clear();
+  LockWait wait{NowMs(), deadline_ms, waiting};
   int result = 0;
-  for (const Candidate& c : candidates) {
-    if (result == 0) result = LockOne(c, deadline, held_, unlocked_);
-    if (result != 0) ::close(c.fd);
+  for (const Object& object : ObjectsOf(targets)) {
+    result = LockObject(object, mode, wait);
+    if (result != 0) break;
   }
-  if (result != 0) Release();
+  if (wait.told) waiting(false);
+  if (result != 0) {
+    Release();
+    tried_.clear();
+  }
   return result;
 }
 
-void WriterLocks::Release() {
-  // Closing the last descriptor of the open directory drops its lock.
-  for (int fd : held_) ::close(fd);
+void FileLocks::Release() {
+  // Closing the last descriptor of an open description drops its lock.
+  for (const Held& held : held_) ::close(held.fd);
   held_.clear();
+}
+
+bool FileLocks::Covers(const FileTarget& target) const {
+  auto tried = [&](const FileId& id) { return std::find(tried_.begin(), tried_.end(), id) != tried_.end(); };
+  if (!target.directory_id) {
+    return std::any_of(unlocked_.begin(), unlocked_.end(),
+                       [&](const Unlocked& u) { return u.directory == target.directory; });
+  }
+  if (!tried(*target.directory_id)) return false;
+  return !target.NeedsFileLock() || tried(*target.file_id);
+}
+
+bool FileLocks::ExcludesEveryWriterIn(const FileTarget& target) const {
+  if (target.remote || !target.directory_id) return false;
+  auto noted = [&](const Unlocked& u) { return u.directory == target.directory; };
+  if (std::any_of(unlocked_.begin(), unlocked_.end(), noted)) return false;
+  return std::any_of(held_.begin(), held_.end(),
+                     [&](const Held& h) { return h.real && h.id == *target.directory_id; });
 }
 
 }  // namespace pc::dos

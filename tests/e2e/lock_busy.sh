@@ -63,8 +63,9 @@ max_lines() { # max_lines N: the maximum-lines form, N typed, accepted
   wait_gone "Enter then number of lines you"
 }
 unchanged() { [[ $(fingerprint "$files") == "$before" ]]; }
-# The dialog: the file named whole on one line between the frame lines.
-dialog_names() { screen | grep -qF "║ $1/$2"; }
+# The dialog: what is locked (the directory, or a file in it) named whole
+# on one line after the frame line.
+dialog_names() { screen | grep -qF "║ $1"; }
 
 # --- Save under a lock held for twelve seconds
 fresh_files
@@ -79,7 +80,7 @@ started=$SECONDS
 send_bytes s
 expect "the waiting notice" "$waiting"
 expect "the dialog" "$busy"
-check "the dialog names the file as it is" dialog_names "$files" TOVE.CFG
+check "the dialog names what is locked, as it is" dialog_names "$files"
 check "the dialog has Retry and Cancel" eval 'on_screen " Retry " && on_screen " Cancel "'
 check "the notice is gone under the dialog" off_screen "$waiting"
 waited=$((SECONDS - started))
@@ -135,7 +136,7 @@ for answer in c Escape Enter; do
       open_program "$what"
     fi
     expect "$what: the dialog" "$busy"
-    check "$what: the dialog names the file" dialog_names "$files" TOVE.CFG
+    check "$what: the dialog names what is locked" dialog_names "$files"
     check "$what: nothing written while held" unchanged
     if [[ $answer == Enter ]]; then
       let_go

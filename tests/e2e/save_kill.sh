@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SIGKILL at random moments during Save: Force Save rewrites both files
 # (without the "(New)" mark they were created with), and the program is
-# killed at a random moment of it, many times over. Each file must then be
+# killed at a random moment of it, many times over; in half the runs both
+# files have a second link, so they are written in place. Each file must then be
 # exactly the old one or exactly the new one, never anything between.
 # Where strace can trace the program, every other run has each sync and
 # rename slowed to 200 ms and each truncation held up for a second after it,
@@ -72,8 +73,15 @@ kill_lane() {
     return
   fi
   for ((run = number; run < runs; run += lanes)); do
-    rm -f "$work/files/"* "$work/files/".tovecfg-*
+    rm -f "$work/files/"* "$work/files/".*.CFG.* "$work/"linked-*
     cp "$work/old/TOVE.CFG" "$work/old/ZUB.CFG" "$work/files/"
+    # Half the runs give both files a second link: they are written in place.
+    local linked=""
+    if (((run / 2) % 2)); then
+      linked=" (linked)"
+      ln "$work/files/TOVE.CFG" "$work/linked-TOVE.CFG"
+      ln "$work/files/ZUB.CFG" "$work/linked-ZUB.CFG"
+    fi
     local slow=""
     ((run % 2)) && slow=$slow_io
     E2E_TOOL=$slow
@@ -96,7 +104,7 @@ kill_lane() {
     sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"
     kill -KILL "$pid" 2>/dev/null
     wait_until ended
-    local name verdict line="run $run at ${delay_ms} ms${slow:+ (slowed)}:"
+    local name verdict line="run $run at ${delay_ms} ms${slow:+ (slowed)}$linked:"
     for name in TOVE.CFG ZUB.CFG; do
       if cmp -s "$work/files/$name" "$work/old/$name"; then
         verdict=old
@@ -107,7 +115,7 @@ kill_lane() {
       fi
       line+=" $name $verdict"
     done
-    line+=" temporary files $(find "$work/files" -name '.tovecfg-*' | wc -l)"
+    line+=" temporary files $(find "$work/files" -name '.*.CFG.*' | wc -l)"
     echo "$line" >> "$root/results"
   done
   tm kill-server 2>/dev/null

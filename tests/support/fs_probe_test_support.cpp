@@ -1,9 +1,11 @@
 #include "tests/support/fs_probe_test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -42,8 +44,16 @@ OtherWritersLock::~OtherWritersLock() { Release(); }
 
 bool OtherWritersLock::Take() {
   Release();
-  fd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  if (std::filesystem::is_directory(dir_)) {
+    fd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  } else {
+    fd_ = open(dir_.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &whole) == 0) return true;
+  }
   Release();
   return false;
 }
@@ -54,3 +64,16 @@ void OtherWritersLock::Release() {
 }
 
 bool DirectoryUnlocked(const std::filesystem::path& dir) { return OtherWritersLock(dir).Take(); }
+
+int StatusOfChild(const std::function<int()>& work) {
+  pid_t child = fork();
+  if (child == 0) _exit(work());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void KillThisProcess() {
+  kill(getpid(), SIGKILL);
+  _exit(127);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 // Makes a FIFO at `path`; false when it cannot.
 bool MakeFifo(const std::filesystem::path& path);
@@ -22,11 +23,12 @@ class DirectoryOpens {
   int fd_ = -1;
 };
 
-// Another writer's lock on a directory, held as another process holds it
-// (its own open description), until released.
+// Another writer's lock on a directory, or on a file as a file (a record
+// lock of the open description), held as another process holds it (its
+// own open description), until released.
 class OtherWritersLock {
  public:
-  explicit OtherWritersLock(const std::filesystem::path& dir);
+  explicit OtherWritersLock(const std::filesystem::path& dir_or_file);
   ~OtherWritersLock();
   OtherWritersLock(const OtherWritersLock&) = delete;
   OtherWritersLock& operator=(const OtherWritersLock&) = delete;
@@ -41,3 +43,9 @@ class OtherWritersLock {
 
 // Whether nobody holds the lock on `dir` now.
 bool DirectoryUnlocked(const std::filesystem::path& dir);
+
+// Runs `work` in a forked child; how the child ended: its exit status, or
+// -1 when a signal ended it.
+int StatusOfChild(const std::function<int()>& work);
+// Ends this process at once, as kill -9 would.
+[[noreturn]] void KillThisProcess();
