@@ -190,7 +190,7 @@ TEST_F(LockDialogTest, AtSaveCancelGoesBackToTheMainMenuWithNothingWritten) {
   }
 }
 
-// A file still to be made: at start-up (the reading pass) and for NEW.
+// At start-up (a file to be read, or made by the reading pass) and for NEW.
 TEST_F(LockDialogTest, AtStartUpAndForNewCancelEndsTheProgramAndRetryGoesOn) {
   struct Case {
     const char* what;
@@ -206,6 +206,7 @@ TEST_F(LockDialogTest, AtStartUpAndForNewCancelEndsTheProgramAndRetryGoesOn) {
       {"start-up, Cancel", {}, false, 0, {enter, cancel}, false},
       {"start-up, Esc", {}, false, 0, {enter, esc}, false},
       {"start-up, Retry", {}, false, 1, {enter, enter, q, n}, true},
+      {"start-up reading, Esc", {}, true, 0, {enter, esc}, false},
       {"NEW, Esc", {"NEW"}, true, 0, {esc}, false},
       {"NEW, Retry", {"NEW"}, true, 1, {enter, enter, q, n}, true},
   };

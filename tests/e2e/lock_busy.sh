@@ -8,8 +8,9 @@
 #    the lock is held;
 #  - Cancel and Esc at Save and Force Save: back on the main menu with the
 #    change kept, nothing written; a later Save writes it;
-#  - at start-up (a file to be created) and for NEW: Cancel ends the program
-#    with status 0 and nothing written; Retry once the lock is free goes on;
+#  - at start-up (a file to be created, or read) and for NEW: Cancel ends
+#    the program with status 0 and nothing written; Retry once the lock is
+#    free goes on;
 #  - --set keeps its status 1 and its message.
 #
 #   tests/e2e/lock_busy.sh BINARY
@@ -123,11 +124,11 @@ for answer in c Escape; do
   done
 done
 
-# --- a file still to be made: at start-up and for NEW
+# --- at start-up (files to be made, or read) and for NEW
 for answer in c Escape Enter; do
-  for how in start-up NEW; do
+  for how in start-up reading NEW; do
     what="$how, $answer"
-    if [[ $how == NEW ]]; then fresh_files; else rm -f "$files/TOVE.CFG" "$files/ZUB.CFG"; fi
+    if [[ $how == start-up ]]; then rm -f "$files/TOVE.CFG" "$files/ZUB.CFG"; else fresh_files; fi
     before=$(fingerprint "$files")
     hold_lock 30
     if [[ $how == NEW ]]; then
@@ -146,8 +147,12 @@ for answer in c Escape Enter; do
       send_bytes q
       send_bytes n
       ended_with "$what: ended" 0
-      expect_value "$what: created with defaults" MenuItem1 NONE
-      check "$what: the files are new" grep -qF "(New)" "$files/TOVE.CFG"
+      if [[ $how == reading ]]; then
+        check "$what: nothing written" unchanged
+      else
+        expect_value "$what: created with defaults" MenuItem1 NONE
+        check "$what: the files are new" grep -qF "(New)" "$files/TOVE.CFG"
+      fi
     else
       key "$answer"
       ended_with "$what: the program ended" 0
