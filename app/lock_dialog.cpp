@@ -39,8 +39,10 @@ void LockWaitingNotice(bool waiting) {
   LockDialog.NoticeShown = waiting;
 }
 
+void ResetLockDialog() { LockDialog = LockDialogState{}; }
+
 void InstallLockDialog() {
-  LockDialog = LockDialogState{};
+  ResetLockDialog();
   Config.LockBusy = LockBusyDialog;
   Config.LockWaiting = LockWaitingNotice;
 }

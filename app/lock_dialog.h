@@ -13,5 +13,8 @@ bool LockBusyDialog(const std::string& what);
 // Shows (true) or removes (false) the standing notice that the program is
 // waiting; a removal with none shown does nothing.
 void LockWaitingNotice(bool waiting);
-// Makes these the writers' answers (Config.LockBusy, Config.LockWaiting).
+// No notice standing.
+void ResetLockDialog();
+// Makes these the writers' answers (Config.LockBusy, Config.LockWaiting),
+// from a reset.
 void InstallLockDialog();
