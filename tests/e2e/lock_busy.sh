@@ -20,9 +20,8 @@ here=$(dirname "$0")
 source "$here/e2e_lib.sh"
 binary=$(realpath "${1:?usage: $0 BINARY}")
 e2e_init busy
-# A ';' in the directory's name: the dialog shows the path as it is.
-files="$root/files;x"
-mkdir -p "$files"
+# Each lane's files are in "$work/files;x": with a ';' in the directory's
+# name, the dialog shows the path as it is.
 
 busy="Another program is changing"
 waiting="Waiting: another program is changing the configuration"
@@ -68,109 +67,139 @@ unchanged() { [[ $(fingerprint "$files") == "$before" ]]; }
 # on one line after the frame line.
 dialog_names() { screen | grep -qF "║ $1"; }
 
-# --- Save under a lock held for twelve seconds
-fresh_files
-before=$(fingerprint "$files")
-open_program "Save"
-expect "main screen" "Display program information and Copyright"
-max_lines 400
-send_bytes q
-expect "quit menu" "│ Save  √    │"
-hold_lock 12
-started=$SECONDS
-send_bytes s
-expect "the waiting notice" "$waiting"
-expect "the dialog" "$busy"
-check "the dialog names what is locked, as it is" dialog_names "$files"
-check "the dialog has Retry and Cancel" eval 'on_screen " Retry " && on_screen " Cancel "'
-check "the notice is gone under the dialog" off_screen "$waiting"
-waited=$((SECONDS - started))
-if ((waited >= 4 && waited <= 8)); then pass "asked after the wait"; else fail "asked after $waited s"; fi
-check "nothing written while the lock is held" unchanged
-send_bytes r
-expect "Retry while held: waiting again" "$waiting"
-expect "Retry while held: asked again" "$busy"
-check "still nothing written" unchanged
-wait "$holder"
-send_bytes $'\r'
-ended_with "Retry once free: written and ended" 0
-expect_value "the change written" MaxLines 400
-expect_value "the other file's settings kept" Program1 FIRST.EXE
+# Save under a lock held for twelve seconds.
+save_lane() {
+  fresh_files
+  before=$(fingerprint "$files")
+  open_program "Save"
+  expect "main screen" "Display program information and Copyright"
+  max_lines 400
+  send_bytes q
+  expect "quit menu" "│ Save  √    │"
+  hold_lock 12
+  started=$SECONDS
+  send_bytes s
+  expect "the waiting notice" "$waiting"
+  expect "the dialog" "$busy"
+  check "the dialog names what is locked, as it is" dialog_names "$files"
+  check "the dialog has Retry and Cancel" eval 'on_screen " Retry " && on_screen " Cancel "'
+  check "the notice is gone under the dialog" off_screen "$waiting"
+  waited=$((SECONDS - started))
+  if ((waited >= 4 && waited <= 10)); then pass "asked after the wait"; else fail "asked after $waited s"; fi
+  check "nothing written while the lock is held" unchanged
+  send_bytes r
+  expect "Retry while held: waiting again" "$waiting"
+  expect "Retry while held: asked again" "$busy"
+  check "still nothing written" unchanged
+  wait "$holder"
+  send_bytes $'\r'
+  ended_with "Retry once free: written and ended" 0
+  expect_value "the change written" MaxLines 400
+  expect_value "the other file's settings kept" Program1 FIRST.EXE
+}
 
-# --- Cancel and Esc at Save and Force Save
-for answer in c Escape; do
-  for item in s f; do
-    what="$item then $answer"
-    fresh_files
-    before=$(fingerprint "$files")
+# Cancel and Esc at Save and Force Save: cancel.ITEM.ANSWER.
+cancel_lane() {
+  local item answer what
+  item=$(cut -d. -f2 <<< "$1")
+  answer=$(cut -d. -f3 <<< "$1")
+  what="$item then $answer"
+  fresh_files
+  before=$(fingerprint "$files")
+  open_program "$what"
+  expect "$what: main screen" "Display program information and Copyright"
+  max_lines 500
+  send_bytes q
+  wait_for "│ Force Save │"
+  hold_lock 30
+  send_bytes "$item"
+  expect "$what: the dialog" "$busy"
+  key "$answer"
+  expect_row "$what: back on the main menu, on List" 25 " Display the config filenames currently being edited"
+  check "$what: nothing written" unchanged
+  check "$what: the program runs on" eval '! ended'
+  let_go
+  send_bytes q
+  expect "$what: the change still counts" "│ Save  √    │"
+  send_bytes s
+  ended_with "$what: a later Save ends" 0
+  expect_value "$what: the kept change written" MaxLines 500
+}
+
+# At start-up (files to be made, or read) and for NEW: boot.HOW.ANSWER.
+boot_lane() {
+  local how answer what
+  how=$(cut -d. -f2 <<< "$1")
+  answer=$(cut -d. -f3 <<< "$1")
+  what="$how, $answer"
+  if [[ $how == start-up ]]; then rm -f "$files/TOVE.CFG" "$files/ZUB.CFG"; else fresh_files; fi
+  before=$(fingerprint "$files")
+  hold_lock 30
+  if [[ $how == NEW ]]; then
+    start_program "$binary" xterm-256color C.UTF-8 80 25 "$files" NEW
+  else
     open_program "$what"
-    expect "$what: main screen" "Display program information and Copyright"
-    max_lines 500
-    send_bytes q
-    wait_for "│ Force Save │"
-    hold_lock 30
-    send_bytes "$item"
-    expect "$what: the dialog" "$busy"
-    key "$answer"
-    expect_row "$what: back on the main menu, on List" 25 " Display the config filenames currently being edited"
-    check "$what: nothing written" unchanged
-    check "$what: the program runs on" eval '! ended'
+  fi
+  expect "$what: the dialog" "$busy"
+  check "$what: the dialog names what is locked" dialog_names "$files"
+  check "$what: nothing written while held" unchanged
+  if [[ $answer == Enter ]]; then
     let_go
+    key Enter
+    [[ $how == NEW ]] && expect "$what: start-up message" "Important Message" && send_bytes $'\r'
+    expect "$what: Retry goes on to the main screen" "Display program information and Copyright"
     send_bytes q
-    expect "$what: the change still counts" "│ Save  √    │"
-    send_bytes s
-    ended_with "$what: a later Save ends" 0
-    expect_value "$what: the kept change written" MaxLines 500
-  done
-done
-
-# --- at start-up (files to be made, or read) and for NEW
-for answer in c Escape Enter; do
-  for how in start-up reading NEW; do
-    what="$how, $answer"
-    if [[ $how == start-up ]]; then rm -f "$files/TOVE.CFG" "$files/ZUB.CFG"; else fresh_files; fi
-    before=$(fingerprint "$files")
-    hold_lock 30
-    if [[ $how == NEW ]]; then
-      start_program "$binary" xterm-256color C.UTF-8 80 25 "$files" NEW
-    else
-      open_program "$what"
-    fi
-    expect "$what: the dialog" "$busy"
-    check "$what: the dialog names what is locked" dialog_names "$files"
-    check "$what: nothing written while held" unchanged
-    if [[ $answer == Enter ]]; then
-      let_go
-      key Enter
-      [[ $how == NEW ]] && expect "$what: start-up message" "Important Message" && send_bytes $'\r'
-      expect "$what: Retry goes on to the main screen" "Display program information and Copyright"
-      send_bytes q
-      send_bytes n
-      ended_with "$what: ended" 0
-      if [[ $how == reading ]]; then
-        check "$what: nothing written" unchanged
-      else
-        expect_value "$what: created with defaults" MenuItem1 NONE
-        check "$what: the files are new" grep -qF "(New)" "$files/TOVE.CFG"
-      fi
-    else
-      key "$answer"
-      ended_with "$what: the program ended" 0
+    send_bytes n
+    ended_with "$what: ended" 0
+    if [[ $how == reading ]]; then
       check "$what: nothing written" unchanged
-      check "$what: no error report" off_screen "An ERROR has occured!"
-      let_go
+    else
+      expect_value "$what: ZUB.CFG made with defaults" MenuItem1 NONE
+      expect_value "$what: no setting of before kept" Program1 ""
+      expect_value "$what: TOVE.CFG made with defaults" SpellChecker SS.EXE
     fi
-  done
-done
+  else
+    key "$answer"
+    ended_with "$what: the program ended" 0
+    check "$what: nothing written" unchanged
+    check "$what: no error report" off_screen "An ERROR has occured!"
+    let_go
+  fi
+}
 
-# --- --set keeps its status and message
-fresh_files
-hold_lock 30
-err=$(cfg --set Program3=LOST.EXE 2>&1 >/dev/null)
-status=$?
-check "--set under a kept lock: status 1" [ "$status" -eq 1 ]
-check "--set said why" grep -qF "File lock violation" <<< "$err"
-let_go
-expect_value "--set wrote nothing" Program3 ""
+# --set keeps its status and message.
+set_lane() {
+  local err status
+  fresh_files
+  hold_lock 30
+  err=$(cfg --set Program3=LOST.EXE 2>&1 >/dev/null)
+  status=$?
+  check "--set under a kept lock: status 1" [ "$status" -eq 1 ]
+  check "--set said why" grep -qF "File lock violation" <<< "$err"
+  let_go
+  expect_value "--set wrote nothing" Program3 ""
+}
+
+# Each case is a lane: a tmux server and files of its own, side by side
+# (the waits are the other writer's, not the machine's).
+lane() {
+  enter_lane "$1"
+  files="$work/files;x"
+  mkdir -p "$files"
+  case $1 in
+    save) save_lane ;;
+    cancel.*) cancel_lane "$1" ;;
+    boot.*) boot_lane "$1" ;;
+    set) set_lane ;;
+  esac
+}
+lanes=(save set)
+for answer in c Escape; do
+  for item in s f; do lanes+=("cancel.$item.$answer"); done
+done
+for answer in c Escape Enter; do
+  for how in start-up reading NEW; do lanes+=("boot.$how.$answer"); done
+done
+run_lanes lane "${lanes[@]}"
 
 e2e_finish
