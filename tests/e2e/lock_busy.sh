@@ -11,7 +11,7 @@
 #  - at start-up (a file to be created, or read) and for NEW: Cancel ends
 #    the program with status 0 and nothing written; Retry once the lock is
 #    free goes on;
-#  - --set keeps its status 1 and its message.
+#  - --set and --load keep their status 1 and their message.
 #
 #   tests/e2e/lock_busy.sh BINARY
 set -u
@@ -167,7 +167,7 @@ boot_lane() {
   fi
 }
 
-# --set keeps its status and message.
+# --set and --load keep their status and message.
 set_lane() {
   local err status
   fresh_files
@@ -176,8 +176,12 @@ set_lane() {
   status=$?
   check "--set under a kept lock: status 1" [ "$status" -eq 1 ]
   check "--set said why" grep -qF "File lock violation" <<< "$err"
+  err=$(cfg --load - <<< "Program3=LOST.EXE" 2>&1 >/dev/null)
+  status=$?
+  check "--load under a kept lock: status 1" [ "$status" -eq 1 ]
+  check "--load said why" grep -qF "File lock violation" <<< "$err"
   let_go
-  expect_value "--set wrote nothing" Program3 ""
+  expect_value "--set and --load wrote nothing" Program3 ""
 }
 
 # Each case is a lane: a tmux server and files of its own, side by side
