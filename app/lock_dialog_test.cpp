@@ -118,15 +118,15 @@ class LockDialogTest : public ProgramTest {
 
 TEST_F(LockDialogTest, AtSaveRetryWaitsAgainAndWritesOnceTheLockIsFree) {
   const fs::path dir = scratch_.Dir("a;b");
-  BesideALockPc& pc = BootBeside(dir, 2);
+  BesideALockPc& beside = BootBeside(dir, 2);
   StartOver(dir);
-  pc.Hold();
+  beside.Hold();
   Config.EditorSettings.MaxLines = 200;
   Program.EditorConfigChanged = true;
-  pc.ForgetWaits();
+  beside.ForgetWaits();
   device().Keys({pc::keys::ForChar('s'), pc::keys::ForChar('r'), pc::keys::kEnter});
   EXPECT_EQ(pc::RunUntilHalt(QuitMenu), 0);
-  EXPECT_EQ(pc.opened(), 2);  // Retry while still held: asked again
+  EXPECT_EQ(beside.opened(), 2);  // Retry while still held: asked again
   EXPECT_EQ(ReadBytes(dir / "TOVE.CFG"), EditorBytes(dir.string() + "/TOVE.CFG", "SS.EXE", 200));
 
   // The dialog names what is locked whole on its line, ';' and all; the
@@ -138,7 +138,7 @@ TEST_F(LockDialogTest, AtSaveRetryWaitsAgainAndWritesOnceTheLockIsFree) {
   EXPECT_FALSE(Shows(shots.front(), kWaiting));
   // The notice stands from each wait's first second on, not before it.
   int shown = 0;
-  for (const BesideALockPc::Wait& wait : pc.waits()) {
+  for (const BesideALockPc::Wait& wait : beside.waits()) {
     SCOPED_TRACE(wait.ms);
     if (wait.notice) ++shown;
     if (wait.ms < 1000) {
@@ -165,9 +165,9 @@ TEST_F(LockDialogTest, AtSaveCancelGoesBackToTheMainMenuWithNothingWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path dir = scratch_.Dir("files");
-    BesideALockPc& pc = BootBeside(dir, 0);
+    BesideALockPc& beside = BootBeside(dir, 0);
     StartOver(dir);
-    pc.Hold();
+    beside.Hold();
     const Bytes tove = ReadBytes(dir / "TOVE.CFG"), zub = ReadBytes(dir / "ZUB.CFG");
     Config.EditorSettings.MaxLines = 200;
     Config.CommandSettings.Program1 = "MINE.EXE";
@@ -176,8 +176,8 @@ TEST_F(LockDialogTest, AtSaveCancelGoesBackToTheMainMenuWithNothingWritten) {
     const CommandSettingsData command = Config.CommandSettings;
     device().Keys({c.save, c.cancel});
     EXPECT_EQ(pc::RunUntilHalt(QuitMenu), -1);  // back, not ended
-    EXPECT_EQ(pc.opened(), 1);
-    EXPECT_TRUE(pc.held());
+    EXPECT_EQ(beside.opened(), 1);
+    EXPECT_TRUE(beside.held());
     EXPECT_EQ(ReadBytes(dir / "TOVE.CFG"), tove);
     EXPECT_EQ(ReadBytes(dir / "ZUB.CFG"), zub);
     // As after Esc in the quit menu: the bar opens on List, all else kept.
@@ -221,12 +221,12 @@ TEST_F(LockDialogTest, AtStartUpAndForNewCancelEndsTheProgramAndRetryGoesOn) {
       WriteBytes(dir / "ZUB.CFG", zub);
     }
     ResetProgram();
-    BesideALockPc& pc = BootBeside(dir, c.release_at);
-    pc.Hold();
+    BesideALockPc& beside = BootBeside(dir, c.release_at);
+    beside.Hold();
     for (pc::KeyWord key : c.keys) device().Key(key);
     EXPECT_EQ(Run(c.parameters), 0);
     EXPECT_TRUE(device().ScriptDone());
-    EXPECT_EQ(pc.opened(), 1);
+    EXPECT_EQ(beside.opened(), 1);
     EXPECT_EQ(Program.LastingReport, "");  // no error report
     if (c.created) {
       EXPECT_EQ(ReadBytes(dir / "TOVE.CFG"), EditorBytes(dir.string() + "/TOVE.CFG (New)"));
