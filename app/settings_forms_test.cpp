@@ -38,8 +38,6 @@ void Put(Bytes& bytes, std::size_t offset, std::size_t capacity, const std::stri
 // Offsets in TOVE.CFG.
 constexpr std::size_t kEditorCommandAt = 135;
 constexpr std::size_t kOptionsAt[] = {191, 195, 199, 203, 207, 211};
-// Offsets in ZUB.CFG.
-constexpr std::size_t kProgram1At = 92, kHelpLine1At = 133;
 
 Bytes EditorWith(const std::string& name, const std::vector<std::string>& options, const std::string& command,
                  const std::string& spell = "SS.EXE", std::uint16_t max_lines = 1024) {

@@ -229,19 +229,23 @@ TEST_F(StartupTest, WithoutAParameterFilesAreFoundAlongPath) {
 TEST_F(StartupTest, AFailedReadEndsWithTheTwoStageReportAndExitCodeZero) {
   struct Case {
     const char* what;
+    std::size_t bytes;
     bool (*protect)(const fs::path&);
     const char* error_line;
     const char* lasting;  // the report's words once the screen is gone
   };
   const Case cases[] = {
-      {"short file", [](const fs::path&) { return true; }, "Error: 100", "Error: 100 (Disk read error)"},
-      {"read-only file", testdir::MakeReadOnly, "Error: 5", "Error: 5 (File access denied)"},
+      {"short file", 100, [](const fs::path&) { return true; }, "Error: 100", "Error: 100 (Disk read error)"},
+      {"empty file", 0, [](const fs::path&) { return true; }, "Error: 100",
+       "Error: 100 (Disk read error): the file is empty; delete it and start tovecfg to create it again with "
+       "the defaults"},
+      {"read-only file", 215, testdir::MakeReadOnly, "Error: 5", "Error: 5 (File access denied)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testdir::Scratch scratch;
     Bytes record = EditorBytes("x");
-    if (c.error_line == std::string("Error: 100")) record.resize(100);
+    record.resize(c.bytes);
     WriteBytes(scratch.root() / "TOVE.CFG", record);
     if (!c.protect(scratch.root() / "TOVE.CFG")) GTEST_SKIP() << "no way to protect a file here";
     Bytes before = ReadBytes(scratch.root() / "TOVE.CFG");

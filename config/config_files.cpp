@@ -86,6 +86,7 @@ int WriteWholeFile(const FileTarget& target, std::span<const std::uint8_t> bytes
 // Reads one record; an empty file (what a write cut short by an older
 // copy could leave) is said to be one, with the way to have it again.
 int ReadRecord(const std::string& path, std::span<std::uint8_t> bytes) {
+  Config.FailureCause.clear();
   int code = pc::dos::ReadFileExact(path, bytes.data(), bytes.size());
   if (code == 100 && pc::dos::FileSize(path) == 0)
     Config.FailureCause =

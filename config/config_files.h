@@ -49,7 +49,8 @@ struct ConfigFilesState {
   // Set when the editor options form was accepted: a save builds the
   // editor command from the merged options instead of keeping the file's.
   bool EditorOptionsAccepted = false;
-  // Why a directory was written without a lock, said once per run; a caller
+  // Why a directory or file was written without a lock (or with one that
+  // keeps out only this machine), said once per run; a caller
   // without notices takes it with TakeLockWarning.
   bool LockWarned = false;
   std::optional<pc::dos::FileLocks::Unlocked> LockWarning;

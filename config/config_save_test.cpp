@@ -416,9 +416,8 @@ TEST_F(ConfigSaveTest, AnEmptyFileIsSaidToBeOneWithTheWayToHaveItAgain) {
   Bytes record(215, 0);
   EXPECT_EQ(ReadConfigShared(At("TOVE.CFG").string(), record), 100);
   WriteBytes(At("TOVE.CFG"), Bytes(10, 1));
-  Config.FailureCause.clear();
   EXPECT_EQ(ReadConfigShared(At("TOVE.CFG").string(), record), 100);
-  EXPECT_EQ(Config.FailureCause, "");  // short, not empty: the number says it
+  EXPECT_EQ(Config.FailureCause, "");  // short, not empty: the number says it, not the last file's cause
 }
 
 // A file written along PATH is the only place written: a current directory

@@ -58,22 +58,12 @@ bool RemoteFileSystem(const std::string& dir) {
 }
 
 // The option of the mount holding `device` that keeps its locks on this
-// machine, if any (both the mount's and the file system's options count).
+// machine, if any.
 std::string LocalLockOption(dev_t device) {
   std::ifstream in("/proc/self/mountinfo");
-  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string id, parent, numbers;
-    words >> id >> parent >> numbers;
-    if (numbers != wanted) continue;
-    for (std::string word; words >> word;) {
-      std::istringstream options(word);
-      for (std::string option; std::getline(options, option, ',');)
-        if (LocksStayLocal(option)) return option;
-    }
-  }
-  return {};
+  std::stringstream text;
+  text << in.rdbuf();
+  return LocalLockOptionIn(text.str(), std::to_string(major(device)) + ":" + std::to_string(minor(device)));
 }
 
 FileId IdOf(const struct stat& st) {
@@ -113,6 +103,23 @@ Attempt TryFile(int fd, FileLocks::Mode mode) {
 }
 
 }  // namespace
+
+std::string LocalLockOptionIn(std::string_view mountinfo, std::string_view device_numbers) {
+  std::istringstream lines{std::string(mountinfo)};
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string id, parent, numbers;
+    words >> id >> parent >> numbers;
+    if (numbers != device_numbers) continue;
+    // Both the mount's own options and its file system's count.
+    for (std::string word; words >> word;) {
+      std::istringstream options(word);
+      for (std::string option; std::getline(options, option, ',');)
+        if (LocksStayLocal(option)) return option;
+    }
+  }
+  return {};
+}
 
 LockSeam CurrentLockSeam() {
   auto seam = GetEnv("TOVECFG_LOCK_SEAM");
@@ -212,7 +219,7 @@ int FileLocks::LockObject(const Object& object, Mode mode, LockWait& wait) {
   if (attempt.result == Try::kTaken) {
     held_.push_back({fd, IdOf(st), true});
     if (std::string option = object.file ? "" : LocalLockOption(st.st_dev); !option.empty())
-      NoteUnlocked(object.path, "mounted " + option + ": locks exclude only this machine");
+      NoteUnlocked(object.path, "mounted " + option);
     return 0;
   }
   ::close(fd);

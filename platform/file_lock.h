@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
@@ -38,6 +39,11 @@ constexpr unsigned kLongLockWaitMs = 1000;
 // process gets it too.
 enum class LockSeam { kNone, kRemoteDirectories, kNoFileLocks };
 LockSeam CurrentLockSeam();
+
+// The option, in a /proc/self/mountinfo text, of the mount of the device
+// "major:minor" that keeps even its file locks on this machine ("nolock",
+// "local_lock=posix", "local_lock=all"); empty when there is none.
+std::string LocalLockOptionIn(std::string_view mountinfo, std::string_view device_numbers);
 
 // Where a name finally leads and what a lock on it must cover, taken in
 // one look: the search hands it to the lock and the write together.

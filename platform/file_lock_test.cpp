@@ -225,4 +225,21 @@ TEST_F(WriterLocksTest, AWaitOfMoreThanASecondIsToldWhenItStartsAndEnds) {
   }
 }
 
+TEST_F(WriterLocksTest, AMountWhoseFileLocksStayOnThisMachineIsKnownByItsOptions) {
+  const std::string mountinfo =
+      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "36 22 0:52 / /mnt/a rw,relatime shared:2 - nfs srv:/a rw,vers=3,nolock,addr=10.0.0.1\n"
+      "37 22 0:53 / /mnt/b rw - nfs4 srv:/b rw,vers=4.2,local_lock=none\n"
+      "38 22 0:54 / /mnt/c rw - nfs srv:/c rw,local_lock=posix\n"
+      "39 22 0:55 / /mnt/d rw - nfs srv:/d rw,local_lock=flock\n"
+      "40 22 0:56 / /mnt/e rw,nolock - fuse.x x rw\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"8:1", ""},        {"0:52", "nolock"}, {"0:53", ""}, {"0:54", "local_lock=posix"},
+      {"0:55", ""},  // flock's locks stay local, the file locks go to the server
+      {"0:56", "nolock"}, {"0:99", ""},
+  };
+  for (const auto& [device, option] : cases)
+    EXPECT_EQ(pc::dos::LocalLockOptionIn(mountinfo, device), option) << device;
+}
+
 }  // namespace

@@ -29,11 +29,11 @@ race() {
   rm -f "$gate"
   mkfifo "$gate"
   exec 3<> "$gate"
-  (read -r _ < "$gate" && exec env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TOVECFG_LOCK_SEAM="$seam" "$binary" \
-    --dir "$first_dir" --set "MaxLines=$((round + 1))" "Program1=P$round" 2> /dev/null) &
+  (read -r _ < "$gate" && exec env -i PATH="${first_path:-/usr/bin:/bin}" LANG=C.UTF-8 TOVECFG_LOCK_SEAM="$seam" \
+    "$binary" --dir "$first_dir" --set "MaxLines=$((round + 1))" "Program1=P$round" 2> /dev/null) &
   local first=$!
-  (read -r _ < "$gate" && exec env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TOVECFG_LOCK_SEAM="$seam" "$binary" \
-    --dir "$second_dir" --set WordWrap=Yes "Program2=Q$round" 2> /dev/null) &
+  (read -r _ < "$gate" && exec env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TOVECFG_LOCK_SEAM="$seam" \
+    "$binary" --dir "$second_dir" --set WordWrap=Yes "Program2=Q$round" 2> /dev/null) &
   local second=$!
   # Both waiting in their read, as far as can be seen (a bounded look).
   local _
@@ -72,7 +72,41 @@ round() {
   return 1
 }
 
+# Different current directories sharing a PATH: the files lie in a later
+# PATH directory, where the first run, working from elsewhere, finds them;
+# the second, working from the earlier PATH directory with a PATH of its
+# own, finds nothing and makes the files there. The second's changes must
+# be in its files, and each of the first's in whichever file it wrote: the
+# earlier one (merged with the second's) or the later one.
+path_round() {
+  local round=$1 seam=$2 base=$work/path$1 lost="" setting_name dir
+  mkdir -p "$base/elsewhere" "$base/early" "$base/late"
+  env -i PATH=/usr/bin:/bin "$binary" --dir "$base/late" --set WordWrap=No Program2=none > /dev/null 2>&1
+  first_path="$base/early:$base/late:/usr/bin:/bin" race "$base/elsewhere" "$base/early" "$round" "$seam" ||
+    lost+=" exit-status"
+  [[ $(setting "$base/early" WordWrap) == Yes ]] || lost+=" WordWrap"
+  [[ $(setting "$base/early" Program2) == "Q$round"* ]] || lost+=" Program2"
+  for setting_name in MaxLines Program1; do
+    local want="P$round" found=""
+    [[ $setting_name == MaxLines ]] && want=$((round + 1))
+    for dir in early late; do
+      [[ $(setting "$base/$dir" "$setting_name") == "$want"* ]] && found=$dir
+    done
+    [[ -n $found ]] || lost+=" $setting_name"
+  done
+  rm -rf "$base"
+  [[ -z $lost ]] && return 0
+  echo "round $round${seam:+ ($seam)}, current directories apart:$lost"
+  return 1
+}
+
 for seam in "" remote-directories no-file-locks; do
+  bad=0
+  for ((r = 0; r < rounds; ++r)); do
+    path_round "$r" "$seam" || bad=$((bad + 1))
+  done
+  what="$rounds rounds from current directories apart${seam:+, locks as with the seam $seam}"
+  if ((bad == 0)); then pass "$what: no change lost"; else fail "$what: $bad lost a change"; fi
   for files in present absent linked; do
     if [[ $seam == no-file-locks && $files == linked ]]; then
       dir=$work/warned

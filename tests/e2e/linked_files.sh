@@ -3,7 +3,8 @@
 # d2/TOVE.CFG): a --set loop works through d1, another through d2, each on
 # settings of its own, while a --show loop reads through both. No update
 # may be lost (before each --set a loop finds its own last value still
-# there), no --show may fail or print a record that is not whole. Then the
+# there), no --show may fail or print a record that is not whole (the
+# loops write settings in pairs that show it). Then the
 # file's lock, held from outside, must hold back a --set through the other
 # directory.
 #
@@ -28,39 +29,71 @@ cfg "$d1" --set HelpLine1=start > /dev/null
 ln "$d1/TOVE.CFG" "$d2/TOVE.CFG"
 ln "$d1/ZUB.CFG" "$d2/ZUB.CFG"
 
-# set_loop DIRECTORY TOVE-SETTING ZUB-SETTING PREFIX: each round first
-# checks that both its settings still hold its last values.
-set_loop() {
-  local dir=$1 tove=$2 zub=$3 prefix=$4 i lost=0 last_tove last_zub
-  last_tove=$(cfg "$dir" --show "$tove")
-  last_zub=$(cfg "$dir" --show "$zub")
+# Each loop writes pairs of settings that go together, one pair per file,
+# so a record read half old and half new shows: through d1 MaxLines=1000+i
+# with SpellChecker=Ai, HelpLine1=ai with Program1=Ai; through d2 word wrap
+# on in odd rounds (the editor command follows it), HelpLine2=bi with
+# Program2=Bi. Before each --set a loop finds its own last values still
+# there, or an update was lost.
+loop_d1() {
+  local i lost=0 lines=1 help=start
   for ((i = 1; i <= rounds; ++i)); do
-    [[ $(cfg "$dir" --show "$tove") == "$last_tove" ]] || lost=$((lost + 1))
-    [[ $(cfg "$dir" --show "$zub") == "$last_zub" ]] || lost=$((lost + 1))
-    last_tove=$prefix$i
-    [[ $tove == MaxLines ]] && last_tove=$((1000 + i))
-    last_zub=$prefix$i
-    cfg "$dir" --set "$tove=$last_tove" "$zub=$last_zub" 2>> "$work/errors" || lost=$((lost + 1))
-    [[ $tove == SpellChecker ]] && last_tove=${last_tove^^}
+    [[ $(cfg "$d1" --show MaxLines) == "$lines" ]] || lost=$((lost + 1))
+    [[ $(cfg "$d1" --show HelpLine1) == "$help" ]] || lost=$((lost + 1))
+    lines=$((1000 + i)) help=a$i
+    cfg "$d1" --set "MaxLines=$lines" "SpellChecker=A$i" "HelpLine1=$help" "Program1=A$i" 2>> "$work/errors" ||
+      lost=$((lost + 1))
   done
-  echo "$lost" > "$work/lost-$prefix"
+  echo "$lost" > "$work/lost-d1"
+}
+loop_d2() {
+  local i lost=0 wrap=No help="Not Defined!"
+  for ((i = 1; i <= rounds; ++i)); do
+    [[ $(cfg "$d2" --show WordWrap) == "$wrap" ]] || lost=$((lost + 1))
+    [[ $(cfg "$d2" --show HelpLine2) == "$help" ]] || lost=$((lost + 1))
+    wrap=No help=b$i
+    ((i % 2)) && wrap=Yes
+    cfg "$d2" --set "WordWrap=$wrap" "HelpLine2=$help" "Program2=B$i" 2>> "$work/errors" || lost=$((lost + 1))
+  done
+  echo "$lost" > "$work/lost-d2"
 }
 
-# Every --show whole: 18 lines, status 0, each loop's values of the forms
-# it writes.
+# Whether a --show's output is a whole pair of records: 18 settings, each
+# pair from one round.
+whole() {
+  local -A v
+  local line
+  while IFS= read -r line; do v[${line%%=*}]=${line#*=}; done <<< "$1"
+  ((${#v[@]} == 18)) || return 1
+  if [[ ${v[MaxLines]} == 1 ]]; then
+    [[ ${v[SpellChecker]} == SS.EXE ]] || return 1
+  else
+    [[ ${v[SpellChecker]} == "A$((v[MaxLines] - 1000))" ]] || return 1
+  fi
+  if [[ ${v[HelpLine1]} == start ]]; then
+    [[ -z ${v[Program1]} ]] || return 1
+  else
+    [[ ${v[Program1]} == "A${v[HelpLine1]#a}" ]] || return 1
+  fi
+  if [[ ${v[HelpLine2]} == "Not Defined!" ]]; then
+    [[ -z ${v[Program2]} ]] || return 1
+  else
+    [[ ${v[Program2]} == "B${v[HelpLine2]#b}" ]] || return 1
+  fi
+  case ${v[WordWrap]} in
+    Yes) [[ ${v[EditorCommand]} == " WRAP " ]] ;;
+    No) [[ -z ${v[EditorCommand]} ]] ;;
+    *) return 1 ;;
+  esac
+}
+
 show_loop() {
   local bad=0 out dir
   while [[ ! -e $work/stop ]]; do
     for dir in "$d1" "$d2"; do
-      if ! out=$(cfg "$dir" --show 2>&1); then
-        bad=$((bad + 1))
-        continue
-      fi
-      [[ $(grep -c . <<< "$out") == 18 ]] || bad=$((bad + 1))
-      grep -qxE 'MaxLines=(1|10[0-9][0-9]|11[0-9][0-9])' <<< "$out" || bad=$((bad + 1))
-      grep -qxE 'SpellChecker=(SS\.EXE|B[0-9]+)' <<< "$out" || bad=$((bad + 1))
-      grep -qxE 'HelpLine1=(start|a[0-9]+)' <<< "$out" || bad=$((bad + 1))
-      grep -qxE 'HelpLine2=(Not Defined!|b[0-9]+)' <<< "$out" || bad=$((bad + 1))
+      out=$(cfg "$dir" --show 2>&1) && whole "$out" && continue
+      bad=$((bad + 1))
+      printf '%s\n---\n' "$out" >> "$work/bad-show-outputs"
     done
   done
   echo "$bad" > "$work/bad-shows"
@@ -68,16 +101,17 @@ show_loop() {
 
 show_loop &
 shows=$!
-set_loop "$d1" MaxLines HelpLine1 a &
+loop_d1 &
 first=$!
-set_loop "$d2" SpellChecker HelpLine2 b &
+loop_d2 &
 second=$!
 wait "$first" "$second"
 touch "$work/stop"
 wait "$shows"
-check "no update lost through d1 ($rounds rounds)" [ "$(cat "$work/lost-a")" == 0 ]
-check "no update lost through d2 ($rounds rounds)" [ "$(cat "$work/lost-b")" == 0 ]
+check "no update lost through d1 ($rounds rounds)" [ "$(cat "$work/lost-d1")" == 0 ]
+check "no update lost through d2 ($rounds rounds)" [ "$(cat "$work/lost-d2")" == 0 ]
 check "every --show beside them whole" [ "$(cat "$work/bad-shows")" == 0 ]
+[[ -s $work/bad-show-outputs ]] && head -40 "$work/bad-show-outputs"
 check "the files keep their second links" [ "$d1/TOVE.CFG" -ef "$d2/TOVE.CFG" ] && [ "$d1/ZUB.CFG" -ef "$d2/ZUB.CFG" ]
 check "no warning" [ ! -s "$work/errors" ]
 
