@@ -163,6 +163,7 @@ boot_lane() {
     ended_with "$what: the program ended" 0
     check "$what: nothing written" unchanged
     check "$what: no error report" off_screen "An ERROR has occured!"
+    check "$what: the terminal's modes back" cmp -s "$work/stty.before" "$work/stty.after"
     let_go
   fi
 }
