@@ -395,7 +395,8 @@ TEST_F(ConfigSaveTest, StaleTemporariesOfTheFileGoWhereTheLockKeepsEveryWriterOu
 }
 
 // Where directory locks keep no other machine out, a missing file is made
-// only if no other writer made one meanwhile; the pass then reads theirs.
+// only if no other writer made one meanwhile: a reading pass then reads
+// theirs, a change starts again on it.
 TEST_F(ConfigSaveTest, AFileAnotherMachineMadeFirstIsReadNotReplaced) {
   pc::dos::SetEnv("TOVECFG_LOCK_SEAM", "remote-directories");
   const Bytes theirs = Editor("THEIRS.EXE", 77);
@@ -407,6 +408,17 @@ TEST_F(ConfigSaveTest, AFileAnotherMachineMadeFirstIsReadNotReplaced) {
   EXPECT_TRUE(Config.ConfigReread);
   EXPECT_EQ(ReadBytes(At("TOVE.CFG")), theirs);
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.root()), fs::directory_iterator()), 1);
+
+  fs::remove(At("TOVE.CFG"));
+  int changes = 0;
+  EXPECT_EQ(ChangeConfigFiles(true, false,
+                              [&] {
+                                ++changes;
+                                Config.EditorSettings.MaxLines = 5;
+                              }),
+            0);
+  EXPECT_EQ(changes, 1);  // on their file, not on a default one of its own
+  EXPECT_EQ(ReadBytes(At("TOVE.CFG")), Editor("THEIRS.EXE", 5));
 }
 
 TEST_F(ConfigSaveTest, AnEmptyFileIsSaidToBeOneWithTheWayToHaveItAgain) {

@@ -192,10 +192,20 @@ std::string TemporaryPrefix(const std::string& name) { return "." + name + "."; 
 // file that must be new, linked under its name (which refuses a file that
 // has appeared meanwhile), the temporary's own name then removed.
 int PutInPlace(const std::string& temp, const std::string& target, const WriteOptions& options) {
-  if (!options.create_only) return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : 101;
-  if (::link(temp.c_str(), target.c_str()) != 0) return errno == EEXIST ? kFileExists : 101;
-  ::unlink(temp.c_str());
-  return 0;
+  auto rename = [&] { return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : 101; };
+  if (!options.create_only) return rename();
+  if (::link(temp.c_str(), target.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return 0;
+  }
+  if (errno == EEXIST) return kFileExists;
+  // A file system without hard links (SMB without its Unix extensions):
+  // the name is looked at once more, the nearest it offers.
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
+    struct stat st;
+    return ::lstat(target.c_str(), &st) == 0 ? kFileExists : rename();
+  }
+  return 101;
 }
 
 // Writes the bytes to a temporary file beside the target, flushes it and
