@@ -10,6 +10,7 @@
 #include "app/quit_menu.h"
 #include "app/settings_popups.h"
 #include "config/config_files.h"
+#include "platform/halt.h"
 #include "toolkit/screen/menu.h"
 #include "toolkit/screen/screen_library.h"
 
@@ -30,20 +31,21 @@ constexpr std::size_t kMainMenuHelpWidth = 74;
 void FirstPass() {
   ShowHelpScreen("SpecMsg");
   PopLibMem(ScreenLibrary(), "LoadScr");
-  ReadConfigFiles();
+  // Given up at a busy lock on a file still to be made: nothing to edit.
+  if (!ReadConfigFiles()) pc::Halt(0);
   Program.FirstPass = false;
 }
 
 }  // namespace
 
-void ReadConfigFiles() {
+bool ReadConfigFiles() {
   // A reader that creates its file sets ConfigReread instead of loading it;
   // the second pass finds both files.
   do {
     Config.ConfigReread = false;
-    ReadEditorConfig();
-    ReadCommandConfig();
+    if (!ReadEditorConfig() || !ReadCommandConfig()) return false;
   } while (Config.ConfigReread);
+  return true;
 }
 
 void MainMenuHelpLine() { ShowHelpLine(kMainMenuHelp, Menu.MenuChoice, kMainMenuHelpWidth); }

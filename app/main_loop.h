@@ -8,7 +8,8 @@
 
 // The first pass's loading: both files are read, and a pass that had to
 // create a file is repeated so its values are loaded before anything else.
-void ReadConfigFiles();
+// False when the user gave up at a busy lock on a file to be created.
+bool ReadConfigFiles();
 
 // The action of a main-bar item by its hot key; a blank (Esc, the idle
 // time-out) does nothing.

@@ -39,9 +39,15 @@ void QuitMenu() {
   SetHighlightProc(QuitHelpLine);
   PopupMenu(changed ? kQuitMenuChanged : kQuitMenuUnchanged);
   switch (Menu.MenuHotKey) {
-    case 'F': SaveConfigFiles(true, true); pc::Halt(0);
-    case 'S': SaveConfigFiles(Program.EditorConfigChanged, Program.CommandConfigChanged); pc::Halt(0);
+    case 'F':
+      if (SaveConfigFiles(true, true)) pc::Halt(0);
+      break;
+    case 'S':
+      if (SaveConfigFiles(Program.EditorConfigChanged, Program.CommandConfigChanged)) pc::Halt(0);
+      break;
     case 'N': pc::Halt(0);
-    default: Menu.MenuStartItem = kListItem;
+    default: break;
   }
+  // Esc, or Cancel at a busy lock (nothing written): back to the bar.
+  Menu.MenuStartItem = kListItem;
 }

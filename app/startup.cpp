@@ -6,6 +6,7 @@
 
 #include "app/dos_shell.h"
 #include "app/layers.h"
+#include "app/lock_dialog.h"
 #include "app/main_loop.h"
 #include "app/program_state.h"
 #include "config/config_files.h"
@@ -90,6 +91,7 @@ void TovecfgMain(const std::vector<std::string>& parameters) {
   pc::AddExitHandler(ExitHandler);
   SetLauncherSettings();
   SetToolkitDefaults();
+  InstallLockDialog();
   HandleCommandLine(parameters);
   MainLoop();
 }
@@ -165,7 +167,8 @@ void HandleCommandLine(const std::vector<std::string>& parameters) {
   if (!parameter) return;
   if (pc::dos::ChangeDirectory(*parameter)) return;
   if (IsNew(*parameter)) {
-    CreateConfigFiles();
+    // Given up at a busy lock: the program ends, nothing written.
+    if (!CreateConfigFiles()) pc::Halt(0);
     return;
   }
   pc::con::Write("\a" + std::string(kInvalidDirectory));

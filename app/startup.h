@@ -17,8 +17,9 @@ void InitSubsystems();
 void InitProgramState();
 void SetLauncherSettings();
 void SetToolkitDefaults();
-// Changes into the parameter's directory, or creates both files for "NEW";
-// aborts the program on anything else, with exit status 2.
+// Changes into the parameter's directory, or creates both files for "NEW"
+// (the program ends, nothing written, when the user gives that up at a busy
+// lock); aborts the program on anything else, with exit status 2.
 void HandleCommandLine(const std::vector<std::string>& parameters);
 
 // The exit status of the abort on a parameter that is neither a directory

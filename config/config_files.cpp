@@ -121,8 +121,9 @@ int ReadRecord(const std::string& path, std::span<std::uint8_t> bytes) {
 // the error report to clear.
 void ShowConfigNotice(std::string_view notice) {
   if (!Config.ShowNotices) return;
-  std::string path = pc::dos::PathForDisplay(Config.ConfigPath.shown().str());
-  MessageDialog(std::string(notice) + path, kDialogStayOnHidden);
+  const std::string path = pc::dos::PathForDisplay(Config.ConfigPath.full());
+  MessageDialog(std::string(notice) + DialogLiteral(path, kDialogLineWidth - notice.size()),
+                kDialogStayOnHidden);
 }
 
 void FinishNotice() {
@@ -346,8 +347,8 @@ void RemoveStale(const FileLocks& locks, const FileTarget& target, std::size_t b
 void ShowDone(const std::vector<Done>& done) {
   if (Config.ShowNotices && Config.LockWarning) {
     // Two lines: a directory's name may fill most of one.
-    MessageDialog("Cannot lock " + pc::dos::PathForDisplay(Config.LockWarning->directory) + ";(" +
-                      Config.LockWarning->reason + "), written without a lock",
+    MessageDialog("Cannot lock " + DialogLiteral(pc::dos::PathForDisplay(Config.LockWarning->directory)) +
+                      ";(" + DialogLiteral(Config.LockWarning->reason) + "), written without a lock",
                   kDialogStayOnHidden);
     Config.LockWarning.reset();
     FinishNotice();

@@ -360,6 +360,25 @@ TEST_F(ConfigFilesTest, EachDirectoryAlongPathIsSearchedOnce) {
   EXPECT_EQ(FindConfigFile("TOVE.CFG"), bin.string() + "/tove.cfg");
 }
 
+// A path is shown as it is, whatever it holds, on the notice's one line; a
+// deep one keeps its end, where the file's name is.
+TEST_F(ConfigFilesTest, TheNoticeShowsThePathAsItIsOnItsLine) {
+  const std::string notice = "Reading Configuration: (TOVE)-> ";
+  for (const std::string& name :
+       {std::string("a;b"), std::string("x CENTERTEXT timeout=3"), std::string(70, 'd')}) {
+    SCOPED_TRACE(name);
+    testdir::Scratch scratch;
+    const fs::path dir = scratch.Dir(name);
+    WriteBytes(dir / "TOVE.CFG", EditorBytes("old"));
+    fs::current_path(dir);
+    ReadEditorConfig();
+    const std::string path = dir.string() + "/TOVE.CFG";
+    const std::size_t room = kDialogLineWidth - notice.size();
+    const std::string shown = path.size() <= room ? path : "..." + path.substr(path.size() - (room - 3));
+    EXPECT_TRUE(Showed(notice + shown));
+  }
+}
+
 // Paths are shown in the locale's spelling, code page 437 where it has the
 // character, and stored as their bytes.
 TEST_F(ConfigFilesTest, APathIsShownInTheLocalesSpellingAndStoredAsItsBytes) {

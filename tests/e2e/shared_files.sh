@@ -7,8 +7,8 @@
 #  - a --set typed in the Dos shell of a program that then Saves;
 #  - the directory's lock held from outside (flock, as another writer would
 #    hold it): Save and --set wait for it and then merge; held past five
-#    seconds, --set ends with exit status 1 and Save on run-time error 33,
-#    and nothing is written.
+#    seconds, --set ends with exit status 1 and Save asks (Cancel goes back
+#    to the main menu), and nothing is written.
 #
 #   tests/e2e/shared_files.sh BINARY
 set -u
@@ -147,12 +147,13 @@ fi
 check "--set said why" grep -qF "File lock violation" <<< "$err"
 quit_menu "lock kept"
 send_bytes s
-check "Save ends on the run-time error path" wait_until first_stage
-send_bytes x
-expect "the exit handler's report" "Error: 33"
-send_bytes x
-ended_with "the program ended" 0
+expect "Save asks about the kept lock" "Another program is changing"
+send_bytes c
+expect_row "Cancel: back on the main menu" 25 " Display the config filenames currently being edited"
 kill "$holder"
+send_bytes q
+send_bytes n
+ended_with "the program ended" 0
 check "TOVE.CFG untouched" [ "$(od -An -tx1 "$files/TOVE.CFG")" == "$before_tove" ]
 check "ZUB.CFG untouched" [ "$(od -An -tx1 "$files/ZUB.CFG")" == "$before_zub" ]
 

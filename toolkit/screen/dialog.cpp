@@ -69,7 +69,9 @@ void SetButtonColors(std::uint8_t normal_fg, std::uint8_t normal_bg, std::uint8_
 
 namespace {
 
-constexpr int kMaxLineWidth = 76;
+constexpr int kMaxLineWidth = static_cast<int>(kDialogLineWidth);
+// Marks the character after it as text, never markup (DialogLiteral).
+constexpr char kLiteralMark = '\x10';
 constexpr std::string_view kPrompt = " Press any key... ";
 constexpr int kPromptWidth = static_cast<int>(kPrompt.size());
 constexpr int kScrollTicks = 3;
@@ -111,15 +113,23 @@ std::optional<std::uint16_t> TakeTimeout(std::string& message) {
   return static_cast<std::uint16_t>(static_cast<std::uint16_t>(seconds * 182) / 10);
 }
 
+// A marked character is taken as it is; a mark the message's cut parted
+// from its character shows nothing.
 std::vector<std::string> SplitLines(const std::string& message) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = message.find(';', start);
-    lines.push_back(message.substr(start, std::min(end - start, std::size_t{kMaxLineWidth})));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    char c = message[i];
+    if (c == ';') {
+      lines.emplace_back();
+      continue;
+    }
+    if (c == kLiteralMark) {
+      if (++i == message.size()) break;
+      c = message[i];
+    }
+    if (lines.back().size() < kDialogLineWidth) lines.back() += c;
   }
+  return lines;
 }
 
 bool IsPromptResponse(std::string_view response) {
@@ -352,6 +362,27 @@ std::uint8_t KeyLoop(std::string_view response, const Deadline& deadline, Prompt
 void CloseStandingDialog() {
   CloseOneStandingDialog();
   RestoreCursorShape();
+}
+
+// Every character is marked: a mark between any two keeps the option words
+// from being found in the text or across its edges.
+std::string DialogLiteral(std::string_view text, std::size_t width) {
+  constexpr std::string_view kCut = "...";
+  std::string shown;
+  if (text.size() <= width) {
+    shown = text;
+  } else if (width > kCut.size()) {
+    shown = std::string(kCut) + std::string(text.substr(text.size() - (width - kCut.size())));
+  } else {
+    shown = text.substr(text.size() - width);
+  }
+  std::string marked;
+  marked.reserve(2 * shown.size());
+  for (char c : shown) {
+    marked += kLiteralMark;
+    marked += c;
+  }
+  return marked;
 }
 
 namespace {

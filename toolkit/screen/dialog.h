@@ -3,7 +3,9 @@
 // waiting for what the response asks, or left standing on the screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "toolkit/core/counted_string.h"
@@ -19,6 +21,9 @@ inline constexpr std::string_view kDialogFramePrompt{"\x04", 1};   // prompt in 
 
 // Dialog top row: centred down the screen.
 constexpr std::uint8_t kDialogCentred = 255;
+
+// The widest line a dialog shows; a longer one is cut.
+constexpr std::size_t kDialogLineWidth = 76;
 
 struct DialogState {
   // Settings, kept until changed.
@@ -48,6 +53,12 @@ void ResetDialog();
 std::uint8_t MessageDialog(std::string_view message, std::string_view response);
 // Removes one standing dialog, if any, and restores the cursor shape.
 void CloseStandingDialog();
+
+// A text (code page 437: a path, a value) to put into a message so that it
+// shows as it is, on one line: no ';' in it ends the line and no option word
+// in it acts. A text wider than `width` keeps its end after a leading "..."
+// (code page 437 has no ellipsis). `width` is what the line has left for it.
+std::string DialogLiteral(std::string_view text, std::size_t width = kDialogLineWidth);
 
 void SetDialogTitle(std::uint8_t row, std::uint8_t frame_style, std::string_view title);
 void SetDialogColors(std::uint8_t frame_fg, std::uint8_t frame_bg, std::uint8_t text_fg,

@@ -284,6 +284,39 @@ TEST_F(DialogTest, LinesAreCutTo76AndLinesThatCannotFitAreDropped) {
   EXPECT_EQ(Windows.WindowStack, nullptr);
 }
 
+// A path or a value in a message: whatever it holds shows as it is, on the
+// one line it was given, the lines around it as the markup lays them out.
+TEST_F(DialogTest, ALiteralTextShowsAsItIsOnItsLine) {
+  struct Case {
+    const char* what;
+    std::string before, text;
+    std::size_t width;
+    std::string shown;  // the second line
+  };
+  const std::string deep = "/home/u/" + std::string(60, 'd') + "/TOVE.CFG";
+  const Case cases[] = {
+      {"a line break", "Path: ", "/tmp/a;b/TOVE.CFG", kDialogLineWidth, "Path: /tmp/a;b/TOVE.CFG"},
+      {"an option word", "Path: ", "/x/CenterText/y", kDialogLineWidth, "Path: /x/CenterText/y"},
+      {"a time-out", "", "timeout=1", kDialogLineWidth, "timeout=1"},
+      {"a word across its edge", "center", "text", kDialogLineWidth, "centertext"},
+      {"the mark itself", "", ";", kDialogLineWidth, ";"},
+      {"just fits", "", "abcdef", 6, "abcdef"},
+      {"too long: the end kept", "Path: ", deep, 40, "Path: ..." + deep.substr(deep.size() - 37)},
+      {"no room for the dots", "", "abcdef", 2, "ef"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageDialog("Shown:;" + c.before + DialogLiteral(c.text, c.width), kDialogStayOnHidden);
+    const int width = static_cast<int>(std::max<std::size_t>(6, c.shown.size()));
+    const int column = (76 - width) / 2 + 3;
+    EXPECT_EQ(Dialog.DialogLeft, column - 2);
+    EXPECT_EQ(Text(9, column, 6), "Shown:");  // not centred
+    EXPECT_EQ(Text(10, column, width), c.shown + std::string(width - c.shown.size(), ' '));
+    EXPECT_EQ(static_cast<std::uint8_t>(pc::CharAt(11, column + width + 1)), 0xBD);  // two lines
+    CloseStandingDialog();
+  }
+}
+
 TEST_F(DialogTest, ACentredBoxStandsInTheMiddleOfTheScreen) {
   SetDialogTitle(kDialogCentred, 1, "");
   MessageDialog("One;Two", kDialogStayOnHidden);
