@@ -229,15 +229,6 @@ struct FileFailure {
 
 std::string Reason(int code) { return ErrorText(static_cast<std::uint16_t>(code)).str(); }
 
-// A short read: the file holds less than its record.
-constexpr int kShortFile = 100;
-
-// The record size of the configuration file found under `path`.
-std::size_t RecordBytesOf(std::string_view path) {
-  std::string_view name = path.substr(path.rfind('/') + 1);
-  return SameInAnyCase(name, kCommandConfigName) ? kCommandConfigBytes : kEditorConfigBytes;
-}
-
 // Where a name leads, as a message says it: a bare name is in the current
 // directory.
 std::string Place(const std::string& path) {
@@ -247,14 +238,11 @@ std::string Place(const std::string& path) {
 
 // Why a file under `path` (stored as `full`) failed with `code`: the
 // error's text, and what stands there when that is no file or too short.
-std::string FileFailureText(const std::string& full, const std::string& path, int code, std::size_t record) {
+std::string FileFailureText(const std::string& full, const std::string& path, int code) {
   std::string text = Echo(full) + ": " + Reason(code);
   const pc::dos::FileKind kind = pc::dos::KindOf(path);
   if (std::string name = pc::dos::KindName(kind); !name.empty()) return text + " (it is " + name + ")";
-  if (kind.kind == pc::dos::FileKind::Kind::kFile && code == kShortFile) {
-    text += " (the file holds " + std::to_string(kind.size) + " bytes of the " + std::to_string(record) +
-            " its record needs)";
-  }
+  if (!Config.FailureCause.empty()) text += " (" + Config.FailureCause + ")";
   return text;
 }
 
@@ -277,8 +265,9 @@ auto ReadFound() {
   auto hit = FindConfigFile(F::kName);
   if (!hit) throw FileFailure{NotFoundText(F::kName)};
   auto bytes = F::NoBytes();
-  if (int code = pc::dos::ReadFileExact(*hit, bytes.data(), bytes.size()); code != 0) {
-    throw FileFailure{FileFailureText(pc::dos::FullPath(*hit), *hit, code, bytes.size())};
+  // Under the readers' lock: never half of a record a writer is putting down.
+  if (int code = ReadConfigShared(*hit, bytes); code != 0) {
+    throw FileFailure{FileFailureText(pc::dos::FullPath(*hit), *hit, code)};
   }
   return F::Load(bytes);
 }
@@ -570,9 +559,7 @@ int WriteAssignments(const std::vector<Assignment>& assignments,
   if (std::string warning = TakeLockWarning(); !warning.empty())
     err.append("tovecfg: ").append(warning).append("\n");
   if (code == 0) return kOptionsDone;
-  err.append("tovecfg: ")
-      .append(FileFailureText(Config.ConfigPath.full(), Config.ConfigOpenPath, code,
-                              RecordBytesOf(Config.ConfigOpenPath)));
+  err.append("tovecfg: ").append(FileFailureText(Config.ConfigPath.full(), Config.ConfigOpenPath, code));
   if (code == pc::dos::kLockViolation) {
     err.append(" (another writer held the lock for ")
         .append(std::to_string(kLockWaitMs / 1000))

@@ -319,8 +319,8 @@ TEST_F(CommandLineOptionsTest, ADirectoryThatCannotBeLockedIsWrittenAfterOneWarn
   if (testdir::CanRead(hidden)) GTEST_SKIP() << "permission bits do not stop this user";
   Outcome outcome = Options({"--set", "MaxLines=9", "Program1=X"});
   EXPECT_EQ(outcome.code, 0);
-  EXPECT_EQ(outcome.err, "tovecfg: " + hidden.string() +
-                             ": cannot be locked (Permission denied), written without a lock\n");
+  EXPECT_EQ(outcome.err, "tovecfg: \"" + hidden.string() +
+                             "\": cannot be locked (Permission denied), written without a lock\n");
   EXPECT_EQ(Options({"--show", "Program1"}).out, "X\n");
 }
 

@@ -222,7 +222,8 @@ TEST_F(StartupTest, AFailedReadEndsWithTheTwoStageReportAndExitCodeZero) {
     const char* lasting;  // the report's words once the screen is gone
   };
   const Case cases[] = {
-      {"short file", 100, [](const fs::path&) { return true; }, "Error: 100", "Error: 100 (Disk read error)"},
+      {"short file", 100, [](const fs::path&) { return true; }, "Error: 100",
+       "Error: 100 (Disk read error): the file holds 100 bytes of the 215 its record needs"},
       {"empty file", 0, [](const fs::path&) { return true; }, "Error: 100",
        "Error: 100 (Disk read error): the file is empty; delete it and start tovecfg to create it again with "
        "the defaults"},

@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/file_lock.h"
 #include "platform/halt.h"
+#include "platform/quoted_text.h"
 #include "toolkit/screen/dialog.h"
 
 ConfigFilesState Config;
@@ -109,9 +110,15 @@ int WriteWholeFile(const FileTarget& target, std::span<const std::uint8_t> bytes
 int ReadRecord(const std::string& path, std::span<std::uint8_t> bytes) {
   Config.FailureCause.clear();
   int code = pc::dos::ReadFileExact(path, bytes.data(), bytes.size());
-  if (code == 100 && pc::dos::FileSize(path) == 0)
+  if (code != 100) return code;
+  const std::optional<std::uint64_t> size = pc::dos::FileSize(path);
+  if (size == 0) {
     Config.FailureCause =
         "the file is empty; delete it and start tovecfg to create it again with the defaults";
+  } else if (size) {
+    Config.FailureCause = "the file holds " + std::to_string(*size) + " bytes of the " +
+                          std::to_string(bytes.size()) + " its record needs";
+  }
   return code;
 }
 
@@ -593,8 +600,8 @@ int ReadConfigShared(const std::string& path, std::span<std::uint8_t> bytes) {
 
 std::string TakeLockWarning() {
   if (!Config.LockWarning) return {};
-  std::string warning = Config.LockWarning->directory + ": cannot be locked (" + Config.LockWarning->reason +
-                        "), written without a lock";
+  std::string warning = "\"" + pc::QuotedText(Config.LockWarning->directory) + "\": cannot be locked (" +
+                        Config.LockWarning->reason + "), written without a lock";
   Config.LockWarning.reset();
   return warning;
 }

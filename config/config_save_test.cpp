@@ -419,7 +419,8 @@ TEST_F(ConfigSaveTest, AnEmptyFileIsSaidToBeOneWithTheWayToHaveItAgain) {
   EXPECT_EQ(ReadConfigShared(At("TOVE.CFG").string(), record), 100);
   WriteBytes(At("TOVE.CFG"), Bytes(10, 1));
   EXPECT_EQ(ReadConfigShared(At("TOVE.CFG").string(), record), 100);
-  EXPECT_EQ(Config.FailureCause, "");  // short, not empty: the number says it, not the last file's cause
+  // Short, not empty: its own size, not the last file's cause.
+  EXPECT_EQ(Config.FailureCause, "the file holds 10 bytes of the 215 its record needs");
 }
 
 // A file written along PATH is the only place written: a current directory

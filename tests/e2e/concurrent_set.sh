@@ -115,7 +115,7 @@ for seam in "" remote-directories no-file-locks; do
       ln "$dir/TOVE.CFG" "$work/warned-link"
       err=$(env -i PATH=/usr/bin:/bin TOVECFG_LOCK_SEAM=$seam "$binary" --dir "$dir" --set WordWrap=Yes 2>&1)
       check "file locks refused: a file with two links is written with a warning" \
-        grep -qF "$dir/TOVE.CFG: cannot be locked (No locks available), written without a lock" <<< "$err"
+        grep -qF "$dir/TOVE.CFG\": cannot be locked (No locks available), written without a lock" <<< "$err"
       rm -rf "$dir" "$work/warned-link"
       continue
     fi
