@@ -15,10 +15,6 @@
 namespace pc {
 namespace {
 
-// DECSCUSR: 1 blinking block, 3 blinking underline (the PC's cursor blinks).
-constexpr std::string_view kBlockCursor = "\x1b[1 q";
-constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
-
 // no_color_video's bits: the attributes a terminal cannot show with colours.
 constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvBlink = 8, kNcvBold = 32;
 
@@ -141,8 +137,7 @@ void TerminalScreen::Start(bool utf8, bool mono_forced) {
   SetUpColors();
   SetUpPens(!HasColor());
   SetUpGlyphs();
-  std::string_view name = TermName();
-  cursor_shapes_ = !Capability("Ss").empty() || name.starts_with("xterm") || name.starts_with("tmux");
+  cursor_shapes_ = ModesOf(TermName()).cursor_shapes;
   alternate_screen_ = !WithoutPadding(Capability("rmcup")).empty();
   ReadSize();
   out_ += TakeBytes();

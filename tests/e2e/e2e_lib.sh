@@ -251,10 +251,21 @@ send_bytes() {
 # The terminal's own sequence for a terminfo key capability.
 cap_bytes() { tput -T"$1" "$2" 2>/dev/null; }
 send_cap() { send_bytes "$(cap_bytes "$1" "$2")"; }
-# A left click at a 1-based cell, as an SGR press and release.
+# A left click at a 1-based cell, a press and a release as the program asked
+# the terminal to report them: SGR reports, or else normal ones (each value
+# + 32 in a byte; the release is button 3).
 click() {
-  send_bytes $'\e[<0;'"$1;$2"'M'
-  send_bytes $'\e[<0;'"$1;$2"'m'
+  if [[ $(pane_modes) == *1 ]]; then
+    send_bytes $'\e[<0;'"$1;$2"'M'
+    send_bytes $'\e[<0;'"$1;$2"'m'
+  else
+    local cells
+    cells=$(printf '%x %x' $(($1 + 32)) $(($2 + 32)))
+    # shellcheck disable=SC2086
+    tm send-keys -t e2e -H 1b 5b 4d 20 $cells
+    # shellcheck disable=SC2086
+    tm send-keys -t e2e -H 1b 5b 4d 23 $cells
+  fi
 }
 
 # The pane's modes: alternate screen, cursor shown, keypad (application

@@ -178,13 +178,21 @@ fi
 send_bytes $'\e'
 expect_row "$tag: Esc leaves the form" 25 " Set Max lines allowed, and other Editor options"
 
-if [[ $(pane_modes) == *1 ]]; then
+# Mouse reports as the terminal's family or entry has them (tmux shows any
+# report, button events, normal, SGR): SGR ones
+# (button events, 1002), normal ones (1000) on the Linux console, none
+# where neither names the mouse.
+case $term in
+  xterm* | tmux* | screen*) want_mouse=1101 ;;
+  linux*) want_mouse=1010 ;;
+  *) want_mouse=0000 ;;
+esac
+if [[ $(pane_modes) == *"$want_mouse" ]]; then say "mouse modes $want_mouse"; else fail "$tag: mouse modes $(pane_modes), want $want_mouse"; fi
+if [[ $want_mouse != 0000 ]]; then
   click 45 2
   expect "$tag: a click on Help shows the help screen" "General Help"
   send_bytes x
   expect_row "$tag: a key goes back to the bar, on Help" 25 " Display a brief Help screen"
-else
-  if [[ $(pane_modes) == *0000 ]]; then say "no mouse reporting asked"; else fail "$tag: mouse modes $(pane_modes)"; fi
 fi
 
 before=$(cat "$work/files/TOVE.CFG" "$work/files/ZUB.CFG" | md5sum)
