@@ -279,13 +279,15 @@ void TerminalScreen::NoteGivenBack() {
   redraw_ = true;
 }
 
-// The normal screen's lines go up into the scrollback (line ends written at
-// its bottom row erase nothing), and the PC screen's rows above its cursor
+// The normal screen's lines go up into the scrollback (scrolling at its
+// bottom row erases nothing), and the PC screen's rows above its cursor
 // start the screen, so that the text written for the child stays in view
 // with the child's output below it.
 void TerminalScreen::CarryLinesOver(const Frame& frame) {
+  const std::string ind = WithoutPadding(Capability("ind"));
+  const std::string next_line = WithoutPadding(caps_.cr) + (ind.empty() ? WithoutPadding(caps_.cud1) : ind);
   std::string bytes = WithoutPadding(WithParameters(caps_.cup, rows_ - 1, 0));
-  bytes.append(static_cast<std::size_t>(rows_), '\n');
+  for (int r = 0; r < rows_; ++r) bytes += ind;
   bytes += WithoutPadding(WithParameters(caps_.cup, 0, 0));
   const int rows = std::min({frame.cursor_row, rows_ - 1, frame.rows});
   for (int r = 0; r < rows; ++r) {
@@ -298,7 +300,7 @@ void TerminalScreen::CarryLinesOver(const Frame& frame) {
       for (char& ch : line) ch = Cp437ToAscii(static_cast<std::uint8_t>(ch));
       bytes += line;
     }
-    bytes += "\r\n";
+    bytes += next_line;
   }
   WriteRaw(bytes);
 }
