@@ -268,6 +268,29 @@ click() {
   fi
 }
 
+# What the program sends to the pane, recorded into $work/sent from its first
+# byte: the pane's program waits for the recording when started with
+# E2E_PRE=$(after_recording), and record_sent starts it.
+after_recording() { printf 'until [ -e %q ]; do sleep 0.05; done;' "$work/recording"; }
+record_sent() {
+  tm pipe-pane -O -t e2e "cat >> $(printf %q "$work/sent")"
+  touch "$work/recording"
+}
+# The recording ends and goes through the model of TERM's terminfo entry
+# (entry_check): every byte must be one the entry licenses. (The pipe may
+# still hold the last bytes a moment: the check is tried until it passes.)
+check_sent() { # check_sent WHAT ENTRY_CHECK TERM LOCALE
+  local what=$1 checker=$2 term=$3 locale=$4
+  tm pipe-pane -t e2e
+  sent_licensed() { "$checker" "$term" "$locale" "$work/sent" > "$work/sent.check"; }
+  if wait_up_to 5 sent_licensed; then
+    pass "$what: $(head -1 "$work/sent.check")"
+  else
+    fail "$what"
+    sed 's/^/     /' "$work/sent.check"
+  fi
+}
+
 # The pane's modes: alternate screen, cursor shown, keypad (application
 # keys and cursor keys), mouse (any report, button, SGR).
 pane_modes() {
