@@ -36,7 +36,8 @@ const Family* FamilyOf(std::string_view term) {
 // and names the SGR encoding in kmous or in XM (the string that starts it).
 MouseReports MouseOfTheEntry() {
   const std::string kmous = WithoutPadding(Capability("kmous"));
-  const bool sgr = kmous.starts_with("\x1b[<") || WithoutPadding(Capability("XM")).find("1006") != std::string::npos;
+  const bool sgr =
+      kmous.starts_with("\x1b[<") || WithoutPadding(Capability("XM")).find("1006") != std::string::npos;
   if (sgr) return MouseReports::kSgr;
   return kmous.empty() ? MouseReports::kNone : MouseReports::kNormal;
 }
