@@ -1,13 +1,12 @@
 // The model of a terminfo entry that the screen tests read the writer's
 // bytes through: what it must refuse, and what it must let pass.
-#include "tests/support/entry_model.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/terminfo.h"
+#include "tests/support/entry_model_test_support.h"
 
 namespace {
 

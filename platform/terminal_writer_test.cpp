@@ -13,7 +13,7 @@
 
 #include "platform/terminal_screen.h"
 #include "platform/terminfo.h"
-#include "tests/support/entry_model.h"
+#include "tests/support/entry_model_test_support.h"
 
 namespace {
 
@@ -214,12 +214,15 @@ TEST_F(TerminalWriterTest, EveryByteIsOneTheEntryLicenses) {
     // background to the end of the row.
     Put(24, 2, 'A', kBlinking);
     Put(24, 3, 'B', kBlinking);
-    for (int c = 4; c < 80; ++c) looks_[static_cast<std::size_t>(24 * pc::kColumns + c)] = pc::MakeLook(' ', kOnRed);
+    for (int c = 4; c < 80; ++c)
+      looks_[static_cast<std::size_t>(24 * pc::kColumns + c)] = pc::MakeLook(' ', kOnRed);
     all += Update(0, 0);
-    for (int c = 20; c < 80; ++c) looks_[static_cast<std::size_t>(24 * pc::kColumns + c)] = pc::MakeLook(' ', kBlinking);
+    for (int c = 20; c < 80; ++c)
+      looks_[static_cast<std::size_t>(24 * pc::kColumns + c)] = pc::MakeLook(' ', kBlinking);
     all += Update(0, 0, false);
     model.Read(all);
-    EXPECT_EQ(model.FaultCount(), 0u) << testing::PrintToString(model.Faults()) << "\n" << testing::PrintToString(all);
+    EXPECT_EQ(model.FaultCount(), 0u) << testing::PrintToString(model.Faults()) << "\n"
+                                      << testing::PrintToString(all);
     if (pc::Capability("cud1") != "\n") {
       EXPECT_EQ(all.find('\n'), std::string::npos) << "a line feed the entry has not for a line down";
     }

@@ -7,6 +7,8 @@
 set -euo pipefail
 
 needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux valgrind strace groff-base dpkg-dev file)
+# The terminal emulator the screen tests replay the output into.
+needed+=(libvterm-dev)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 needed+=(clang libclang-rt-dev)
 # The checks .ci/run makes: clang-tidy, clang-format, shellcheck.

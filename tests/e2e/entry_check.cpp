@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/terminfo.h"
-#include "tests/support/entry_model.h"
+#include "tests/support/entry_model_test_support.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

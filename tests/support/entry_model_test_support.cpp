@@ -1,4 +1,4 @@
-#include "tests/support/entry_model.h"
+#include "tests/support/entry_model_test_support.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,23 +8,6 @@
 
 namespace pctest {
 namespace {
-
-std::string Printable(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte == 0x1b) {
-      out += "\\E";
-    } else if (byte < 0x20 || byte >= 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 // The end of the SGR sequence at `at` (ESC [ digits and semicolons m), or 0.
 std::size_t RenditionEnd(std::string_view text, std::size_t at) {
@@ -52,6 +35,23 @@ std::size_t Utf8Length(std::string_view text, char32_t& ch) {
 
 }  // namespace
 
+std::string EntryModel::Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x1b) {
+      out += "\\E";
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 EntryModel::EntryModel(const Options& options) : options_(options) {
   for (const char* name : {"cr", "cuf1", "cub1", "cud1", "cuu1", "home", "ind", "nel"})
     AddCapability(name, Kind::kMove);
@@ -70,7 +70,8 @@ EntryModel::EntryModel(const Options& options) : options_(options) {
   AddParameterised("hpa", Kind::kMove, columns, 0, false);
   AddParameterised("vpa", Kind::kMove, rows, 0, false);
   for (const char* name : {"cuf", "cub", "ech"})
-    AddParameterised(name, std::string_view(name) == "ech" ? Kind::kErase : Kind::kMove, columns + 1, 0, false);
+    AddParameterised(name, std::string_view(name) == "ech" ? Kind::kErase : Kind::kMove, columns + 1, 0,
+                     false);
   for (const char* name : {"cuu", "cud"}) AddParameterised(name, Kind::kMove, rows + 1, 0, false);
   AddParameterised("setaf", Kind::kOther, 16, 0, false);
   AddParameterised("setab", Kind::kOther, 16, 0, false);
@@ -98,12 +99,13 @@ EntryModel::EntryModel(const Options& options) : options_(options) {
   has_set_ = !pc::Capability("smacs").empty();
   if (!has_set_) set_ = SetState::kOff;
   const std::string rmacs = pc::WithoutPadding(pc::Capability("rmacs"));
-  sgr0_ends_set_ = !rmacs.empty() && pc::WithoutPadding(pc::Capability("sgr0")).find(rmacs) != std::string::npos;
+  sgr0_ends_set_ =
+      !rmacs.empty() && pc::WithoutPadding(pc::Capability("sgr0")).find(rmacs) != std::string::npos;
 }
 
-void EntryModel::Add(const std::string& text, Kind kind, const std::string& name, int p1) {
+void EntryModel::Add(const std::string& text, Kind kind, const std::string& name, int p1, int p2) {
   if (text.empty() || tokens_.contains(text)) return;
-  tokens_.emplace(text, Token{kind, name, p1});
+  tokens_.emplace(text, Token{kind, name, p1, p2});
   longest_ = std::max(longest_, text.size());
   for (std::size_t at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at + 1))
     if (std::size_t end = RenditionEnd(text, at)) renditions_.insert(text.substr(at, end - at));
@@ -125,7 +127,7 @@ void EntryModel::AddParameterised(const char* name, Kind kind, int first_max, in
       continue;
     }
     for (int p2 = second_is_count ? 1 : 0; p2 < second_max; ++p2)
-      Add(pc::WithoutPadding(pc::WithParameters(cap, p1, p2)), kind, name, p1);
+      Add(pc::WithoutPadding(pc::WithParameters(cap, p1, p2)), kind, name, p1, p2);
   }
 }
 
@@ -145,7 +147,8 @@ std::string EntryModel::Unjoined(std::string_view bytes) const {
     std::string_view body = sequence.substr(2, sequence.size() - 3);
     for (std::size_t from = 0;;) {
       std::size_t semi = body.find(';', from);
-      params.emplace_back(body.substr(from, semi == std::string_view::npos ? std::string_view::npos : semi - from));
+      params.emplace_back(
+          body.substr(from, semi == std::string_view::npos ? std::string_view::npos : semi - from));
       if (semi == std::string_view::npos) break;
       from = semi + 1;
     }
@@ -158,7 +161,8 @@ std::string EntryModel::Unjoined(std::string_view bytes) const {
 
 // The parameters from `from` on as the entry's SGR sequences, the longest
 // first; a 0 stands for the empty reset.
-bool EntryModel::SplitRendition(const std::vector<std::string>& params, std::size_t from, std::string& out) const {
+bool EntryModel::SplitRendition(const std::vector<std::string>& params, std::size_t from,
+                                std::string& out) const {
   if (from == params.size()) return true;
   for (std::size_t count = params.size() - from; count >= 1; --count) {
     std::string group;
@@ -175,6 +179,24 @@ bool EntryModel::SplitRendition(const std::vector<std::string>& params, std::siz
     }
   }
   return false;
+}
+
+std::string EntryModel::WithoutRepeats(std::string_view bytes) const {
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size();) {
+    bool found = false;
+    if (at + 1 < bytes.size() && bytes[at + 1] == '\x1b') {
+      for (std::size_t length = std::min(longest_, bytes.size() - at); length >= 2 && !found; --length) {
+        auto token = tokens_.find(std::string(bytes.substr(at, length)));
+        if (token == tokens_.end() || token->second.kind != Kind::kRepeat) continue;
+        out.append(static_cast<std::size_t>(token->second.p2), static_cast<char>(token->second.p1));
+        at += length;
+        found = true;
+      }
+    }
+    if (!found) out += bytes[at++];
+  }
+  return out;
 }
 
 void EntryModel::Read(std::string_view bytes) {
@@ -223,7 +245,8 @@ std::size_t EntryModel::TakeText(std::string_view text, std::size_t at) {
   }
   if (!options_.utf8) {
     // (One sent while the set's state is unknown is the fault of that.)
-    if (!line_byte || set_ == SetState::kOff) Fault("a byte past ASCII outside the line-drawing set", text, at);
+    if (!line_byte || set_ == SetState::kOff)
+      Fault("a byte past ASCII outside the line-drawing set", text, at);
     TakeCharacter(byte, line_byte, text, at);
     return 1;
   }
@@ -239,7 +262,8 @@ std::size_t EntryModel::TakeText(std::string_view text, std::size_t at) {
 
 void EntryModel::TakeCharacter(char32_t ch, bool line_byte, std::string_view text, std::size_t at) {
   ++characters_;
-  if (line_byte && set_ == SetState::kUnknown) Fault("a line-drawing byte with the set's state unknown", text, at);
+  if (line_byte && set_ == SetState::kUnknown)
+    Fault("a line-drawing byte with the set's state unknown", text, at);
   if (ch == ' ' && blink_ && set_ != SetState::kOn) Fault("a blank written blinking", text, at);
 }
 
@@ -248,9 +272,11 @@ void EntryModel::Take(const Token& token, std::string_view text, std::size_t at)
   const bool moves = token.kind == Kind::kMove || token.kind == Kind::kMoveAndErase;
   const bool erases = token.kind == Kind::kErase || token.kind == Kind::kMoveAndErase;
   if (moves && set_ != SetState::kOff)
-    Fault(token.name + " with the line-drawing set " + (set_ == SetState::kOn ? "selected" : "perhaps selected"),
+    Fault(token.name + " with the line-drawing set " +
+              (set_ == SetState::kOn ? "selected" : "perhaps selected"),
           text, at);
-  if (moves && highlight_ && !msgr_) Fault(token.name + " in a highlight mode, and the entry has no msgr", text, at);
+  if (moves && highlight_ && !msgr_)
+    Fault(token.name + " in a highlight mode, and the entry has no msgr", text, at);
   if (erases && blink_) Fault(token.name + " erasing blinking", text, at);
   switch (token.kind) {
     case Kind::kReset:

@@ -30,6 +30,10 @@ class EntryModel {
   // terminal's state carries over to the next piece.
   void Read(std::string_view bytes);
 
+  // The bytes with each of the entry's repeats (rep) written out as the
+  // characters it repeats.
+  std::string WithoutRepeats(std::string_view bytes) const;
+
   // What was wrong, each with where it was; at most kMostFaults of them.
   const std::vector<std::string>& Faults() const { return faults_; }
   std::size_t FaultCount() const { return fault_count_; }
@@ -37,17 +41,30 @@ class EntryModel {
   std::size_t Characters() const { return characters_; }
 
   static constexpr std::size_t kMostFaults = 20;
+  // Bytes as text: ESC as \E, other controls and bytes past ASCII in hex.
+  static std::string Printable(std::string_view bytes);
 
  private:
-  enum class Kind { kMove, kErase, kMoveAndErase, kReset, kSetOn, kSetOff, kHighlight, kBlink, kRepeat, kOther };
+  enum class Kind {
+    kMove,
+    kErase,
+    kMoveAndErase,
+    kReset,
+    kSetOn,
+    kSetOff,
+    kHighlight,
+    kBlink,
+    kRepeat,
+    kOther
+  };
   struct Token {
     Kind kind = Kind::kOther;
     std::string name;
-    int p1 = 0;
+    int p1 = 0, p2 = 0;
   };
   enum class SetState { kOff, kOn, kUnknown };
 
-  void Add(const std::string& text, Kind kind, const std::string& name, int p1 = 0);
+  void Add(const std::string& text, Kind kind, const std::string& name, int p1 = 0, int p2 = 0);
   void AddCapability(const char* name, Kind kind);
   void AddParameterised(const char* name, Kind kind, int first_max, int second_max, bool second_is_count);
   std::string Unjoined(std::string_view bytes) const;
@@ -61,7 +78,7 @@ class EntryModel {
   std::unordered_map<std::string, Token> tokens_;
   std::size_t longest_ = 0;
   std::unordered_set<std::string> renditions_;  // every SGR sequence within the strings
-  std::string line_bytes_;               // the bytes acsc draws in the line-drawing set
+  std::string line_bytes_;                      // the bytes acsc draws in the line-drawing set
   bool msgr_ = false;
   bool has_set_ = false, sgr0_ends_set_ = false;
   char pad_ = '\0';
