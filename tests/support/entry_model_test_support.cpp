@@ -76,10 +76,10 @@ EntryModel::EntryModel(const Options& options) : options_(options) {
   AddParameterised("setaf", Kind::kOther, 16, 0, false);
   AddParameterised("setab", Kind::kOther, 16, 0, false);
   AddParameterised("rep", Kind::kRepeat, 256, columns + 1, true);
-  for (int bottom = 0; bottom < rows; ++bottom) {
-    const std::string csr = pc::Capability("csr");
-    if (!csr.empty()) Add(pc::WithoutPadding(pc::WithParameters(csr, 0, bottom)), Kind::kMoveAndErase, "csr");
-  }
+  // (A scrolling region homes the cursor, and is set only from the top.)
+  if (const std::string csr = pc::Capability("csr"); !csr.empty())
+    for (int bottom = 0; bottom < rows; ++bottom)
+      Add(pc::WithoutPadding(pc::WithParameters(csr, 0, bottom)), Kind::kMoveAndErase, "csr");
   // The modes beyond the entry that the type's family or entry has.
   const pc::FamilyModes modes = pc::ModesOf(options_.term);
   Add(std::string(pc::MouseOn(modes.mouse)), Kind::kOther, "mouse on");
