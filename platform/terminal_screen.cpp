@@ -284,8 +284,11 @@ void TerminalScreen::NoteGivenBack() {
 // start the screen, so that the text written for the child stays in view
 // with the child's output below it.
 void TerminalScreen::CarryLinesOver(const Frame& frame) {
+  // The bottom row scrolls with ind; the rows are written a step down each
+  // (some entries' ind scrolls wherever the cursor is).
   const std::string ind = WithoutPadding(Capability("ind"));
-  const std::string next_line = WithoutPadding(caps_.cr) + (ind.empty() ? WithoutPadding(caps_.cud1) : ind);
+  const std::string cud1 = WithoutPadding(caps_.cud1);
+  const std::string next_line = WithoutPadding(caps_.cr) + (cud1.empty() ? ind : cud1);
   std::string bytes = WithoutPadding(WithParameters(caps_.cup, rows_ - 1, 0));
   for (int r = 0; r < rows_; ++r) bytes += ind;
   bytes += WithoutPadding(WithParameters(caps_.cup, 0, 0));
