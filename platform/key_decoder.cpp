@@ -471,13 +471,25 @@ DecodedInput KeyDecoder::DecodeSgrMouse(std::string_view body, std::size_t consu
   return MouseEvent(p->values[0], press, p->values[1], p->values[2], consumed);
 }
 
-// The legacy report: ESC [ M and three bytes, each value + 32; button 3 is
+namespace {
+
+// A cell of the normal report: its number + 32 in a byte. Past 223 it does
+// not fit: the Linux console sends it modulo 256 (a byte below '!'), xterm
+// a 0; either way the cell is past 223.
+int NormalReportCell(std::uint8_t byte) {
+  const int cell = byte - 32;
+  return cell >= 1 ? cell : cell + 256;
+}
+
+}  // namespace
+
+// The normal report: ESC [ M and three bytes, each value + 32; button 3 is
 // "released" without saying which.
 DecodedInput KeyDecoder::DecodeX10Mouse(std::string_view bytes, bool at_end) {
   if (bytes.size() < 6) return at_end ? Skip(bytes.size()) : NeedMore();
   int code = static_cast<std::uint8_t>(bytes[3]) - 32;
-  int column = static_cast<std::uint8_t>(bytes[4]) - 32;
-  int row = static_cast<std::uint8_t>(bytes[5]) - 32;
+  int column = NormalReportCell(static_cast<std::uint8_t>(bytes[4]));
+  int row = NormalReportCell(static_cast<std::uint8_t>(bytes[5]));
   if (code < 0) return Skip(6);
   if ((code & 3) == 3 && !(code & 32)) held_ = 0;
   return MouseEvent(code, true, column, row, 6);

@@ -323,7 +323,7 @@ TEST(KeyDecoder, ABrokenSequenceGivesBackTheByteThatBrokeIt) {
 }
 
 struct MouseStep {
-  const char* bytes;
+  std::string bytes;
   std::uint16_t buttons;
   int column, row;
   std::uint8_t modifiers = 0;
@@ -365,6 +365,10 @@ TEST(KeyDecoder, LegacyMouseReports) {
                            {"\x1b[M#+%", 0x00, 11, 5},  // release: whichever was held
                            {"\x1b[M\"!!", 0x02, 1, 1},
                            {"\x1b[M#!!", 0x00, 1, 1},
+                           // Bit 7 set: the byte is the cell, not a character of the locale.
+                           {std::string("\x1b[M \xff\x80"), 0x01, 223, 96},
+                           // Past 223 the Linux console wraps round: 224 as 0, 256 as ' '.
+                           {std::string("\x1b[M#\0 ", 6), 0x00, 224, 256},
                        });
 }
 

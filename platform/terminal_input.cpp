@@ -31,13 +31,6 @@ TerminalFlavour FlavourOf(std::string_view term) {
   return TerminalFlavour::kXterm;
 }
 
-bool XtermLike(std::string_view term) {
-  for (std::string_view family : {"xterm", "tmux", "screen", "rxvt", "vte", "gnome", "konsole", "alacritty",
-                                  "kitty", "foot", "wezterm", "st-", "putty"})
-    if (term.starts_with(family)) return true;
-  return false;
-}
-
 std::uint64_t SteadyMs() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::steady_clock::now().time_since_epoch())
@@ -83,21 +76,16 @@ void TerminalInput::Start(std::string_view term, bool utf8) {
     if (std::string value = Capability(cap.c_str()); !value.empty())
       keys.terminfo_keys.emplace_back(cap, value);
   decoder_ = KeyDecoder(std::move(keys));
-  const bool xterm_like = XtermLike(term);
-  mouse_ = !Capability("kmous").empty() || xterm_like;
-  std::string begin = WithoutPadding(Capability("BE")), end = WithoutPadding(Capability("BD"));
-  if (begin.empty() || end.empty()) {
-    begin = xterm_like ? kPasteOn : "";
-    end = xterm_like ? kPasteOff : "";
-  }
-  paste_on_ = std::move(begin);
-  paste_off_ = std::move(end);
+  FamilyModes modes = ModesOf(term);
+  mouse_ = modes.mouse;
+  paste_on_ = std::move(modes.paste_on);
+  paste_off_ = std::move(modes.paste_off);
   esc_delay_ms_ = EscDelayFromEnvironment(kDefaultEscDelayMs, kMaxEscDelayMs);
 }
 
-std::string TerminalInput::ModesOn() const { return std::string(mouse_ ? kMouseOn : "") + paste_on_; }
+std::string TerminalInput::ModesOn() const { return std::string(MouseOn(mouse_)) + paste_on_; }
 
-std::string TerminalInput::ModesOff() const { return paste_off_ + std::string(mouse_ ? kMouseOff : ""); }
+std::string TerminalInput::ModesOff() const { return paste_off_ + std::string(MouseOff(mouse_)); }
 
 std::size_t TerminalInput::ReadAvailable() {
   if (pending_.size() >= kMaxPending) return 0;

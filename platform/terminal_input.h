@@ -15,17 +15,9 @@
 #include "platform/bios.h"
 #include "platform/bracketed_paste.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_families.h"
 
 namespace pc {
-
-// Button-event tracking (1002) with the extended SGR encoding (1006); the
-// terminal reports press and release separately and never folds clicks.
-constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
-constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
-// Bracketed paste, for a terminal whose entry does not name it (BE, BD):
-// pasted text comes between ESC [ 200 ~ and ESC [ 201 ~, never as keys.
-constexpr std::string_view kPasteOn = "\x1b[?2004h";
-constexpr std::string_view kPasteOff = "\x1b[?2004l";
 
 // Whether the terminal on `fd` has hung up (or is gone), without waiting.
 bool TerminalHungUp(int fd);
@@ -42,7 +34,7 @@ class TerminalInput {
   // The terminal type's keys and mouse (its terminfo entry loaded), TOVECFG_ESCDELAY.
   void Start(std::string_view term, bool utf8);
 
-  bool HasMouse() const { return mouse_; }
+  bool HasMouse() const { return mouse_ != MouseReports::kNone; }
   // The input modes (mouse reporting, bracketed paste) the terminal is put
   // in while the program has it, and the bytes that end them.
   std::string ModesOn() const;
@@ -81,7 +73,7 @@ class TerminalInput {
 
   int in_fd_;
   std::function<void()> bell_;
-  bool mouse_ = false;
+  MouseReports mouse_ = MouseReports::kNone;
   std::string paste_on_, paste_off_;
   KeyDecoder decoder_;
   PasteCollector paste_;

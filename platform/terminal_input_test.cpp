@@ -219,6 +219,30 @@ TEST_F(TerminalTest, MousePressAndReleaseArriveSeparately) {
   EXPECT_EQ(buttons, 0);
 }
 
+// The Linux console is asked for normal reports, the only kind it has, and
+// its clicks arrive as them.
+TEST_F(TerminalTest, TheLinuxConsoleReportsTheMouseTheNormalWay) {
+  std::unique_ptr<pc::Device> device = pc::MakeTerminalDevice({slave_, slave_, "linux"});
+  ASSERT_NE(device, nullptr);
+  pc::Boot(std::move(device));
+  pc::CurrentDevice().Present();
+  const std::string modes = Output();
+  EXPECT_NE(modes.find("\x1b[?1000h"), std::string::npos) << testing::PrintToString(modes);
+  EXPECT_EQ(modes.find("1006"), std::string::npos) << testing::PrintToString(modes);
+  ASSERT_GT(pc::MouseReset(), 0);
+  std::uint16_t x = 0, y = 0, buttons = 0;
+  Type("\x1b[M *%");
+  pc::CurrentDevice().WaitInput(1000);
+  pc::MouseGetState(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 1);
+  EXPECT_EQ(x, 9 * 8);
+  EXPECT_EQ(y, 4 * 8);
+  Type("\x1b[M#*%");
+  pc::CurrentDevice().WaitInput(1000);
+  pc::MouseGetState(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 0);
+}
+
 TEST_F(TerminalTest, APressAndReleaseReadTogetherAreReportedOneByOne) {
   BootTerminal();
   ASSERT_GT(pc::MouseReset(), 0);

@@ -15,10 +15,6 @@
 namespace pc {
 namespace {
 
-// DECSCUSR: 1 blinking block, 3 blinking underline (the PC's cursor blinks).
-constexpr std::string_view kBlockCursor = "\x1b[1 q";
-constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
-
 // no_color_video's bits: the attributes a terminal cannot show with colours.
 constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvBlink = 8, kNcvBold = 32;
 
@@ -141,8 +137,7 @@ void TerminalScreen::Start(bool utf8, bool mono_forced) {
   SetUpColors();
   SetUpPens(!HasColor());
   SetUpGlyphs();
-  std::string_view name = TermName();
-  cursor_shapes_ = !Capability("Ss").empty() || name.starts_with("xterm") || name.starts_with("tmux");
+  cursor_shapes_ = ModesOf(TermName()).cursor_shapes;
   alternate_screen_ = !WithoutPadding(Capability("rmcup")).empty();
   ReadSize();
   out_ += TakeBytes();
@@ -284,13 +279,18 @@ void TerminalScreen::NoteGivenBack() {
   redraw_ = true;
 }
 
-// The normal screen's lines go up into the scrollback (line ends written at
-// its bottom row erase nothing), and the PC screen's rows above its cursor
+// The normal screen's lines go up into the scrollback (scrolling at its
+// bottom row erases nothing), and the PC screen's rows above its cursor
 // start the screen, so that the text written for the child stays in view
 // with the child's output below it.
 void TerminalScreen::CarryLinesOver(const Frame& frame) {
+  // The bottom row scrolls with ind; the rows are written a step down each
+  // (some entries' ind scrolls wherever the cursor is).
+  const std::string ind = WithoutPadding(Capability("ind"));
+  const std::string cud1 = WithoutPadding(caps_.cud1);
+  const std::string next_line = WithoutPadding(caps_.cr) + (cud1.empty() ? ind : cud1);
   std::string bytes = WithoutPadding(WithParameters(caps_.cup, rows_ - 1, 0));
-  bytes.append(static_cast<std::size_t>(rows_), '\n');
+  for (int r = 0; r < rows_; ++r) bytes += ind;
   bytes += WithoutPadding(WithParameters(caps_.cup, 0, 0));
   const int rows = std::min({frame.cursor_row, rows_ - 1, frame.rows});
   for (int r = 0; r < rows; ++r) {
@@ -303,7 +303,7 @@ void TerminalScreen::CarryLinesOver(const Frame& frame) {
       for (char& ch : line) ch = Cp437ToAscii(static_cast<std::uint8_t>(ch));
       bytes += line;
     }
-    bytes += "\r\n";
+    bytes += next_line;
   }
   WriteRaw(bytes);
 }

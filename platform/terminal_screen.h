@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "platform/cell_style.h"
+#include "platform/terminal_families.h"
 #include "platform/terminal_writer.h"
 #include "platform/video.h"
 
 namespace pc {
-
-// DECSCUSR back to the terminal's own cursor.
-constexpr std::string_view kCursorShapeReset = "\x1b[0 q";
 
 // The notice a terminal of term_columns x term_rows shows when the PC's
 // screen of frame_rows does not fit: its lines, as wide as the longest,

@@ -44,6 +44,7 @@ TerminalCaps TerminalCaps::FromTerminfo() {
                              {&c.cub1, "cub1"},
                              {&c.cuu, "cuu"},
                              {&c.cud, "cud"},
+                             {&c.cud1, "cud1"},
                              {&c.cr, "cr"},
                              {&c.clear, "clear"},
                              {&c.el, "el"},
@@ -211,11 +212,13 @@ int TerminalWriter::RunLength(const Picture& picture, int row, int column, int* 
   return length;
 }
 
+// Whether the byte shows as a space on this terminal.
+bool TerminalWriter::ShowsBlank(std::uint8_t byte) const { return glyph_[byte] == " " && !line_set_[byte]; }
+
 // A blank an erase can make: no underline or reverse to show, and the
 // terminal's own background or one the erase takes from the rendition.
 bool TerminalWriter::Erasable(Look look) const {
-  const std::string& glyph = glyph_[ByteOf(look)];
-  if (glyph != " " || line_set_[ByteOf(look)] || (look & (kLookUnderline | kLookReverse))) return false;
+  if (!ShowsBlank(ByteOf(look)) || (look & (kLookUnderline | kLookReverse))) return false;
   return !(look & kLookColored) || caps_.bce;
 }
 
@@ -253,15 +256,15 @@ void TerminalWriter::Advance(int row, int column) {
   }
 }
 
-// The cheapest of the ways offered; `rewrites`: it writes cells again (and
-// so needs the current rendition, not a reset).
+// The cheapest of the ways offered; `moves`: it sends a move (rather than
+// only writing again the cells on the way).
 struct Way {
   std::string bytes;
-  bool rewrites = false;
-  void Consider(std::optional<std::string> way, bool rewriting = false) {
+  bool moves = true;
+  void Consider(std::optional<std::string> way, bool moving = true) {
     if (way && way->size() < bytes.size()) {
       bytes = std::move(*way);
-      rewrites = rewriting;
+      moves = moving;
     }
   }
 };
@@ -272,24 +275,42 @@ void TerminalWriter::MoveTo(int row, int column, std::string& out) {
   if (row_ >= 0 && column_ >= 0) {
     if (!wrap_pending_ && row_ == row) AlongTheRow(row, column, way);
     if (!wrap_pending_ && row_ != row && column_ == column) AlongTheColumn(row, way);
-    // From the start of the row: a return, and a line feed to the next row.
-    if (!caps_.cr.empty() && (row == row_ || row == row_ + 1)) {
-      const std::string start = Padded(caps_.cr) + (row == row_ ? "" : "\n");
-      if (auto rest = Rewrite(row, 0, column)) way.Consider(start + *rest, true);
-      if (auto rest = Forward(0, column)) way.Consider(start + *rest);
-    }
+    FromTheRowStart(row, column, way);
   }
-  // Without moving the highlight modes along, the terminal must be out of them.
-  if (!way.rewrites && !caps_.msgr && pen_ != kUnknown && (pen_ & kLookAttributes)) SetPen(0, out);
+  if (way.moves) ReadyToMove(out);
   out += way.bytes;
   row_ = row;
   column_ = column;
   wrap_pending_ = false;
 }
 
+// Whether a move may go out as the terminal is: the line-drawing set known
+// to be off, and the rendition one the entry lets the cursor move in.
+bool TerminalWriter::MovesAsItIs() const {
+  if (line_set_on_ != 0 || pen_ == kUnknown) return false;
+  return caps_.msgr || !(pen_ & kLookAttributes);
+}
+
+// A move goes out with the line-drawing set off, and without moving the
+// highlight modes along, the terminal must be out of them. (A way that
+// rewrites cells after a move is only offered where nothing need change.)
+void TerminalWriter::ReadyToMove(std::string& out) {
+  if (!caps_.msgr && (pen_ == kUnknown || (pen_ & kLookAttributes))) SetPen(0, out);
+  SetLineSet(false, out);
+}
+
+// From the start of the row: a return, and a step down to the next row.
+void TerminalWriter::FromTheRowStart(int row, int column, Way& way) const {
+  if (caps_.cr.empty() || (row != row_ && (row != row_ + 1 || caps_.cud1.empty()))) return;
+  const std::string start = Padded(caps_.cr) + (row == row_ ? "" : Padded(caps_.cud1));
+  if (MovesAsItIs())
+    if (auto rest = Rewrite(row, 0, column)) way.Consider(start + *rest);
+  if (auto rest = Forward(0, column)) way.Consider(start + *rest);
+}
+
 void TerminalWriter::AlongTheRow(int row, int column, Way& way) const {
   if (column > column_) {
-    way.Consider(Rewrite(row, column_, column), true);
+    way.Consider(Rewrite(row, column_, column), false);
     way.Consider(Forward(column_, column));
   } else {
     const int back = column_ - column;
@@ -305,6 +326,7 @@ void TerminalWriter::AlongTheRow(int row, int column, Way& way) const {
 
 void TerminalWriter::AlongTheColumn(int row, Way& way) const {
   if (!caps_.vpa.empty()) way.Consider(PaddedWith(caps_.vpa, row));
+  if (row == row_ + 1 && !caps_.cud1.empty()) way.Consider(Padded(caps_.cud1));
   if (row > row_ && !caps_.cud.empty()) way.Consider(PaddedWith(caps_.cud, row - row_));
   if (row < row_ && !caps_.cuu.empty()) way.Consider(PaddedWith(caps_.cuu, row_ - row));
 }
@@ -332,12 +354,15 @@ std::optional<std::string> TerminalWriter::Rewrite(int row, int from, int to) co
   return bytes;
 }
 
-// The rendition to draw `look` in: its own, but a plain blank keeps the
-// current one where only the background has to change.
+// The rendition to draw `look` in: its own, but a blank never blinks, and a
+// plain one keeps the current rendition where only the background has to
+// change (and the current one does not blink either).
 Look TerminalWriter::PenFor(Look look) const {
-  const Look pen = PenOf(look);
+  Look pen = PenOf(look);
+  if (!ShowsBlank(ByteOf(look))) return pen;
+  pen &= ~kLookBlink;
   constexpr Look kShowsOnBlank = kLookUnderline | kLookReverse;
-  if (ByteOf(look) != ' ' || (pen & kShowsOnBlank) || pen_ == kUnknown || (pen_ & kShowsOnBlank) ||
+  if ((pen & kShowsOnBlank) || pen_ == kUnknown || (pen_ & (kShowsOnBlank | kLookBlink)) ||
       (pen_ & kLookColored) != (pen & kLookColored))
     return pen;
   return (pen_ & ~kLookBgMask) | (pen & kLookBgMask);
@@ -353,7 +378,9 @@ void TerminalWriter::SetPen(Look want, std::string& out) {
     AppendPadded(sgr, caps_.sgr0);
     if ((current == kUnknown || (current & kLookColored)) && !(want & kLookColored))
       AppendPadded(sgr, caps_.op);
-    if (sgr0_ends_line_set_) line_set_on_ = 0;
+    // A reset that does not end the set with the entry's own rmacs may or
+    // may not have ended it: the next cell says which it wants.
+    line_set_on_ = sgr0_ends_line_set_ ? 0 : kUnknownAt;
     current = 0;
   }
   for (auto [flag, cap] : {std::pair{kLookBold, &caps_.bold},

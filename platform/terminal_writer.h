@@ -32,16 +32,19 @@ constexpr Look MakeLook(std::uint8_t ch, Look pen) { return ch | (pen & kLookPen
 constexpr Look PenOf(Look look) { return look & kLookPenMask; }
 constexpr std::uint8_t ByteOf(Look look) { return static_cast<std::uint8_t>(look & 0xFF); }
 // A blank shows only its background (and an underline or reverse video):
-// its foreground, brightness and blinking are dropped, so that blanks that
-// look alike compare equal and take whatever rendition the terminal has.
+// its foreground and brightness are dropped, so that blanks that look alike
+// compare equal and take whatever rendition the terminal has. It never
+// blinks: consoles show blink as a bright background, which the PC never
+// does.
 constexpr Look PlainBlank(Look look) {
-  if (ByteOf(look) != ' ' || (look & (kLookUnderline | kLookReverse))) return look;
+  if (ByteOf(look) != ' ') return look;
+  if (look & (kLookUnderline | kLookReverse)) return look & ~kLookBlink;
   return look & (0xFFu | kLookColored | kLookBgMask);
 }
 
 // The terminal type's strings and flags the writer chooses among, read once.
 struct TerminalCaps {
-  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu, cud, cr;
+  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu, cud, cud1, cr;
   std::string clear, el, ech, rep, csr;
   std::string sgr0, op, setaf, setab, bold, blink, smul, rev;
   std::string smacs, rmacs;
@@ -85,6 +88,7 @@ class TerminalWriter {
   void Repaint(std::string& out);
   int RunDrawn(const Picture& picture, int row, int column, std::string& out);
   int RunLength(const Picture& picture, int row, int column, int* changed) const;
+  bool ShowsBlank(std::uint8_t byte) const;
   bool Erasable(Look look) const;
   bool Writable(int row, int column) const;
   void Mark(int row, int column, int count, Look look);
@@ -93,6 +97,9 @@ class TerminalWriter {
   void MoveTo(int row, int column, std::string& out);
   void AlongTheRow(int row, int column, Way& way) const;
   void AlongTheColumn(int row, Way& way) const;
+  void FromTheRowStart(int row, int column, Way& way) const;
+  bool MovesAsItIs() const;
+  void ReadyToMove(std::string& out);
   std::optional<std::string> Forward(int from, int to) const;
   std::optional<std::string> Rewrite(int row, int from, int to) const;
   Look PenFor(Look look) const;

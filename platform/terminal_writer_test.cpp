@@ -13,6 +13,7 @@
 
 #include "platform/terminal_screen.h"
 #include "platform/terminfo.h"
+#include "tests/support/entry_model_test_support.h"
 
 namespace {
 
@@ -30,13 +31,17 @@ class TerminalWriterTest : public ::testing::Test {
     ASSERT_TRUE(pc::LoadTerminfo(term, -1, error)) << error;
     caps_ = pc::TerminalCaps::FromTerminfo();
   }
-  // ASCII as itself; the horizontal line in the line-drawing set when asked.
+  // ASCII as itself; the horizontal line in the line-drawing set when asked
+  // and the entry has one (as its acsc draws it).
   void Start(bool line_set = false) {
     std::array<std::string, 256> glyphs;
     std::array<bool, 256> in_line_set{};
     for (int b = 0; b < 256; ++b) glyphs[static_cast<std::size_t>(b)] = std::string(1, static_cast<char>(b));
-    if (line_set) {
-      glyphs[kHorizontalLine] = "q";
+    glyphs[kHorizontalLine] = "-";
+    if (line_set && !caps_.smacs.empty() && !caps_.rmacs.empty()) {
+      const std::string acsc = pc::Capability("acsc");
+      const std::size_t at = acsc.find('q');
+      glyphs[kHorizontalLine] = at != std::string::npos && at % 2 == 0 ? acsc.substr(at + 1, 1) : "q";
       in_line_set[kHorizontalLine] = true;
     }
     writer_.Start(caps_, glyphs, in_line_set);
@@ -172,6 +177,56 @@ TEST_F(TerminalWriterTest, WithoutSafeMovesTheRenditionEndsBeforeAMove) {
   const std::size_t reversed = out.find(";7mR");
   ASSERT_NE(reversed, std::string::npos) << testing::PrintToString(out);
   EXPECT_NE(out.find("\x1b(B\x1b[m", reversed), std::string::npos) << testing::PrintToString(out);
+}
+
+// The moves, the line-drawing set and the renditions as each entry licenses
+// them: a line down by its own cud1, no move with the set selected or, where
+// the entry lacks msgr, in a highlight mode (not even the return on the way
+// to rewriting cells), the set selected again after a reset that may have
+// ended it, and no blank written or erased blinking.
+TEST_F(TerminalWriterTest, EveryByteIsOneTheEntryLicenses) {
+  constexpr pc::Look kBlinking = kYellowOnBlue | pc::kLookBlink;
+  constexpr pc::Look kOnRed = pc::kLookColored | 7u << pc::kLookFgShift | 1u << pc::kLookBgShift;
+  const auto line = static_cast<char>(kHorizontalLine);
+  for (const char* term : {"xterm-256color", "screen", "vt100", "linux", "ansi", "mach-color", "cons25"}) {
+    SCOPED_TRACE(term);
+    pc::UnloadTerminfo();
+    Load(term);
+    Start(true);
+    pctest::EntryModel model({term, false});
+    std::string all = Update();
+    // Reversed cells under the one to change next, reached past them.
+    Put(3, 0, 'R', pc::kLookReverse);
+    Put(3, 1, 'R', pc::kLookReverse);
+    Put(2, 9, 'X', pc::kLookReverse);
+    all += Update(2, 10);
+    Put(3, 2, 'S', pc::kLookReverse);
+    all += Update(3, 3);
+    // Lines, then cells elsewhere, in the row below and the next column.
+    for (int c = 0; c < 4; ++c) Put(5, c, line);
+    Put(6, 4, 'L');
+    Put(9, 0, line, kYellowOnBlue | pc::kLookBold);
+    Put(9, 1, line);
+    all += Update(6, 5);
+    Put(7, 4, line);
+    all += Update(8, 5);
+    // The loading screen's bottom row: blinking text, then blanks of another
+    // background to the end of the row.
+    Put(24, 2, 'A', kBlinking);
+    Put(24, 3, 'B', kBlinking);
+    for (int c = 4; c < 80; ++c)
+      looks_[static_cast<std::size_t>(24 * pc::kColumns + c)] = pc::MakeLook(' ', kOnRed);
+    all += Update(0, 0);
+    for (int c = 20; c < 80; ++c)
+      looks_[static_cast<std::size_t>(24 * pc::kColumns + c)] = pc::MakeLook(' ', kBlinking);
+    all += Update(0, 0, false);
+    model.Read(all);
+    EXPECT_EQ(model.FaultCount(), 0u) << testing::PrintToString(model.Faults()) << "\n"
+                                      << testing::PrintToString(all);
+    if (pc::Capability("cud1") != "\n") {
+      EXPECT_EQ(all.find('\n'), std::string::npos) << "a line feed the entry has not for a line down";
+    }
+  }
 }
 
 TEST_F(TerminalWriterTest, AfterForgettingTheNextUpdateStartsFromAClearScreen) {

@@ -12,6 +12,8 @@ needed=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev groff-base 
 needed+=(tmux valgrind strace dpkg-dev file unicode-data)
 # The locale definitions the command-line test makes an ISO-8859-1 locale from.
 needed+=(locales)
+# The terminal emulator the screen tests replay the output into.
+needed+=(libvterm-dev)
 # The fuzz targets: clang and its libFuzzer and sanitizer runtimes.
 needed+=(clang libclang-rt-dev)
 # The checks .ci/run makes: clang-tidy, clang-format, shellcheck.

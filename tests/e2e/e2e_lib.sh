@@ -274,10 +274,44 @@ send_bytes() {
 # The terminal's own sequence for a terminfo key capability.
 cap_bytes() { tput -T"$1" "$2" 2>/dev/null; }
 send_cap() { send_bytes "$(cap_bytes "$1" "$2")"; }
-# A left click at a 1-based cell, as an SGR press and release.
+# A left click at a 1-based cell, a press and a release as the program asked
+# the terminal to report them: SGR reports, or else normal ones (each value
+# + 32 in a byte; the release is button 3).
 click() {
-  send_bytes $'\e[<0;'"$1;$2"'M'
-  send_bytes $'\e[<0;'"$1;$2"'m'
+  if [[ $(pane_modes) == *1 ]]; then
+    send_bytes $'\e[<0;'"$1;$2"'M'
+    send_bytes $'\e[<0;'"$1;$2"'m'
+  else
+    local cells
+    cells=$(printf '%x %x' $(($1 + 32)) $(($2 + 32)))
+    # shellcheck disable=SC2086
+    tm send-keys -t e2e -H 1b 5b 4d 20 $cells
+    # shellcheck disable=SC2086
+    tm send-keys -t e2e -H 1b 5b 4d 23 $cells
+  fi
+}
+
+# What the program sends to the pane, recorded into $work/sent from its first
+# byte: the pane's program waits for the recording when started with
+# E2E_PRE=$(after_recording), and record_sent starts it.
+after_recording() { printf 'until [ -e %q ]; do sleep 0.05; done;' "$work/recording"; }
+record_sent() {
+  tm pipe-pane -O -t e2e "cat >> $(printf %q "$work/sent")"
+  touch "$work/recording"
+}
+# The recording ends and goes through the model of TERM's terminfo entry
+# (entry_check): every byte must be one the entry licenses. (The pipe may
+# still hold the last bytes a moment: the check is tried until it passes.)
+check_sent() { # check_sent WHAT ENTRY_CHECK TERM LOCALE
+  local what=$1 checker=$2 term=$3 locale=$4
+  tm pipe-pane -t e2e
+  sent_licensed() { "$checker" "$term" "$locale" "$work/sent" > "$work/sent.check"; }
+  if wait_up_to 5 sent_licensed; then
+    pass "$what: $(head -1 "$work/sent.check")"
+  else
+    fail "$what"
+    sed 's/^/     /' "$work/sent.check"
+  fi
 }
 
 # The pane's modes: alternate screen, cursor shown, keypad (application

@@ -11,17 +11,20 @@
 #    reports the mouse, and after the quit menu the terminal as it was:
 #    normal screen, nothing of the program left on it, cursor shown, keypad
 #    and mouse modes off, the same stty settings; no file written by No Save.
+#  - Its bytes: every one the terminal's entry (or its family's modes)
+#    licenses, read by the model of the entry (ENTRY_CHECK).
 #
-#   tests/e2e/terminal_matrix.sh BINARY KEY_PROBE TERM LOCALE
+#   tests/e2e/terminal_matrix.sh BINARY KEY_PROBE TERM LOCALE ENTRY_CHECK
 set -u
 here=$(dirname "$0")
 # shellcheck source=e2e_lib.sh
 source "$here/e2e_lib.sh"
 
-binary=$(realpath "${1:?usage: $0 BINARY KEY_PROBE TERM LOCALE}")
+binary=$(realpath "${1:?usage: $0 BINARY KEY_PROBE TERM LOCALE ENTRY_CHECK}")
 probe=$(realpath "${2:?}")
 term=${3:?}
 locale=${4:?}
+entry_check=$(realpath "${5:?}")
 e2e_init "matrix-$term-${locale//./}"
 E2E_ASCII_TOO=1
 [[ $locale == *UTF-8 ]] && E2E_ASCII_TOO=0
@@ -88,7 +91,10 @@ send_bytes "~"
 if wait_until ended; then say "the probe ends"; else fail "$tag: the probe did not end"; fi
 
 # --- The program ------------------------------------------------------------
+E2E_PRE=$(after_recording)
 start_program "$binary" "$term" "$locale" 80 25
+record_sent
+E2E_PRE=
 expect_glyphs "$tag: start-up message frame" 9 \
   "               ┌───────────── Important Message ─────────────┐"
 expect_glyphs "$tag: start-up message bottom" 19 \
@@ -178,13 +184,21 @@ fi
 send_bytes $'\e'
 expect_row "$tag: Esc leaves the form" 25 " Set Max lines allowed, and other Editor options"
 
-if [[ $(pane_modes) == *1 ]]; then
+# Mouse reports as the terminal's family or entry has them (tmux shows any
+# report, button events, normal, SGR): SGR ones
+# (button events, 1002), normal ones (1000) on the Linux console, none
+# where neither names the mouse.
+case $term in
+  xterm* | tmux* | screen*) want_mouse=1101 ;;
+  linux*) want_mouse=1010 ;;
+  *) want_mouse=0000 ;;
+esac
+if [[ $(pane_modes) == *"$want_mouse" ]]; then say "mouse modes $want_mouse"; else fail "$tag: mouse modes $(pane_modes), want $want_mouse"; fi
+if [[ $want_mouse != 0000 ]]; then
   click 45 2
   expect "$tag: a click on Help shows the help screen" "General Help"
   send_bytes x
   expect_row "$tag: a key goes back to the bar, on Help" 25 " Display a brief Help screen"
-else
-  if [[ $(pane_modes) == *0000 ]]; then say "no mouse reporting asked"; else fail "$tag: mouse modes $(pane_modes)"; fi
 fi
 
 before=$(cat "$work/files/TOVE.CFG" "$work/files/ZUB.CFG" | md5sum)
@@ -198,5 +212,6 @@ check "$tag: stty settings as before" cmp -s "$work/stty.before" "$work/stty.aft
 check "$tag: normal screen, cursor shown, keypad and mouse modes off" modes_are "0 1 00 0000"
 program_wiped() { ! screen | grep -qE 'TOVE/ZUB|Exit program|▒|aaaa'; }
 check "$tag: nothing of the program left on the screen" wait_until program_wiped
+check_sent "$tag: the bytes sent are the entry's" "$entry_check" "$term" "$locale"
 
 e2e_finish
