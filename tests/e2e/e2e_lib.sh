@@ -305,7 +305,12 @@ record_sent() {
 check_sent() { # check_sent WHAT ENTRY_CHECK TERM LOCALE
   local what=$1 checker=$2 term=$3 locale=$4
   tm pipe-pane -t e2e
-  sent_licensed() { "$checker" "$term" "$locale" "$work/sent" > "$work/sent.check"; }
+  # The program's own lines on standard error (the locale notice, before the
+  # screen is taken and after it is given back) are no screen output.
+  sent_licensed() {
+    perl -0777 -pe 's/TOVECFG: [^\n]*\r?\n//g' "$work/sent" > "$work/sent.screen"
+    "$checker" "$term" "$locale" "$work/sent.screen" > "$work/sent.check"
+  }
   if wait_up_to 5 sent_licensed; then
     pass "$what: $(head -1 "$work/sent.check")"
   else
