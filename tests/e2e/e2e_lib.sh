@@ -206,6 +206,16 @@ expect_setting() { # expect_setting WHAT DIRECTORY NAME VALUE
   if [[ $got == "$4" ]]; then pass "$1"; else fail "$1: $3 is '$got', want '$4'"; fi
 }
 
+# The maximum-lines form from the main bar: N typed, accepted.
+max_lines() {
+  send_bytes o
+  send_bytes m
+  wait_for "Enter then number of lines you"
+  send_bytes "$1"
+  send_bytes $'\r'
+  wait_gone "Enter then number of lines you"
+}
+
 # The main menu with nothing over the screen: the bar, and the rows under
 # the popups, the dialogs and the file list all shaded.
 E2E_BAR="  About   EdOptions   External   Colors    Help    Dos   List   Quit"

@@ -54,14 +54,6 @@ open_program() { # open_program WHAT [ARGS...]
   expect "$what: start-up message" "Important Message"
   send_bytes $'\r'
 }
-max_lines() { # max_lines N: the maximum-lines form, N typed, accepted
-  send_bytes o
-  send_bytes m
-  wait_for "Enter then number of lines you"
-  send_bytes "$1"
-  send_bytes $'\r'
-  wait_gone "Enter then number of lines you"
-}
 unchanged() { [[ $(fingerprint "$files") == "$before" ]]; }
 # The dialog: what is locked (the directory, or a file in it) named whole
 # on one line after the frame line.

@@ -36,14 +36,6 @@ open_program() {
   send_bytes $'\r'
   expect "$1: main screen" "Display program information and Copyright"
 }
-max_lines() { # max_lines N: the maximum-lines form, N typed, accepted
-  send_bytes o
-  send_bytes m
-  wait_for "Enter then number of lines you"
-  send_bytes "$1"
-  send_bytes $'\r'
-  wait_gone "Enter then number of lines you"
-}
 word_wrap_on() {
   send_bytes o
   send_bytes p
