@@ -362,21 +362,32 @@ void TerminalScreen::DrawNotice(int frame_rows, int shown_rows, int shown_column
   }
 }
 
-// Turns the rows whose cells changed since they were last turned into looks
-// (every row, after a change of pens, rows, size or notice) and marks them
-// for the writer. The notice is drawn again over its rows' new looks.
+// Turns the cells that changed since they were last turned into looks
+// (every cell, after a change of pens, rows, size or notice) and marks their
+// rows for the writer. The notice is drawn again over its rows' new looks.
 void TerminalScreen::TakeLooks(const Frame& frame, int shown_rows, int shown_columns, bool notice) {
   const bool every_row = looks_stale_ || frame.rows != looked_rows_ || notice != looked_notice_;
   const auto row_bytes = static_cast<std::size_t>(shown_columns * 2);
+  auto same_cell = [](const std::uint8_t* a, const std::uint8_t* b, int c) {
+    return a[c * 2] == b[c * 2] && a[c * 2 + 1] == b[c * 2 + 1];
+  };
   for (int r = 0; r < shown_rows; ++r) {
     const std::uint8_t* cells = frame.cells + r * kRowBytes;
     std::uint8_t* looked = looked_cells_.data() + r * kRowBytes;
-    const bool changed = every_row || std::memcmp(cells, looked, row_bytes) != 0;
-    changed_rows_[static_cast<std::size_t>(r)] = changed;
-    if (!changed) continue;
-    std::memcpy(looked, cells, row_bytes);
+    int first = 0, end = shown_columns;
+    if (!every_row) {
+      if (std::memcmp(cells, looked, row_bytes) == 0) {
+        changed_rows_[static_cast<std::size_t>(r)] = false;
+        continue;
+      }
+      // Only the cells from the first to the last that differ.
+      while (same_cell(cells, looked, first)) ++first;
+      while (same_cell(cells, looked, end - 1)) --end;
+    }
+    changed_rows_[static_cast<std::size_t>(r)] = true;
+    std::memcpy(looked + first * 2, cells + first * 2, static_cast<std::size_t>((end - first) * 2));
     Look* looks = looks_.data() + r * kColumns;
-    for (int c = 0; c < shown_columns; ++c) {
+    for (int c = first; c < end; ++c) {
       const std::uint8_t ch = cells[c * 2], attr = cells[c * 2 + 1];
       looks[c] = PlainBlank(MakeLook(blank_[attr] ? std::uint8_t{' '} : ch, pen_[attr]));
     }

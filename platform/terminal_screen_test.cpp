@@ -217,6 +217,24 @@ TEST_F(TerminalScreenTest, TheFrameSaysHowManyRowsAndWhereTheCursorIs) {
   EXPECT_NE(Output().find("\x1b[?25l"), std::string::npos);
 }
 
+// Of a row whose cells changed, every changed cell is turned, from the first
+// to the last, and the cells of other rows are left as they were turned.
+TEST_F(TerminalScreenTest, TheCellsOfAChangedRowAreTurnedFromTheFirstToTheLast) {
+  screen_->Present(NextFrame());
+  Output();
+  Put(7, 1, 'a', 0x1E);
+  Put(7, 2, 'b', 0x1E);
+  Put(7, 79, 'y', 0x1E);
+  Put(7, 80, 'z', 0x1E);
+  screen_->Present(NextFrame());
+  const std::string out = Output();
+  for (char ch : {'a', 'b', 'y', 'z'})
+    EXPECT_NE(out.find(ch), std::string::npos) << ch << testing::PrintToString(out);
+  Put(7, 80, ' ', 0x07);  // back as it was before
+  screen_->Present(NextFrame());
+  EXPECT_NE(Output(), "") << "the cell changed back is drawn again";
+}
+
 // The rows whose cells are the same are not turned into looks again; but a
 // change of pens, rows, size or notice turns every row again, or cells from
 // before the change would stay on the screen.
