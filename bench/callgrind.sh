@@ -46,17 +46,10 @@ key_until() { # key_until BYTES TEXT: the key, then TEXT in the field
   send_bytes "$1"
   wait_up_to 60 field_shows "$2" || give_up "the field never showed '$2'"
 }
-# The instructions of the latest dump, per key.
-per_key() { # per_key KEYS
-  local latest
-  latest=$(find "$work" -name 'callgrind.out.*' -newer "$work/mark" | sort | tail -1)
-  [[ -n $latest ]] || give_up "no dump"
-  awk -v keys="$1" '/^summary:/ { total = $2 } END { printf "%.0f\n", total / keys }' "$latest"
-}
-dump() {
-  touch "$work/mark"
-  sleep 0.01 # a dump in the same instant as the mark still counts as newer
-  control -d
+# The instructions of a dump (callgrind numbers them from 1), per key.
+per_key() { # per_key DUMP KEYS
+  [[ -s $out.$1 ]] || give_up "no dump $1"
+  awk -v keys="$2" '/^summary:/ { total = $2 } END { printf "%.0f\n", total / keys }' "$out.$1"
 }
 
 start_program "$program" xterm-256color C.UTF-8 80 25
@@ -75,14 +68,14 @@ for c in b c d e f g; do
   text+=$c
   key_until "$c" "$text"
 done
-dump
-typed=$(per_key 6)
+control -d
+typed=$(per_key 1 6)
 for _ in 1 2 3 4 5 6; do
   text=${text%?}
   key_until $'\x7f' "$text"
 done
-dump
-erased=$(per_key 6)
+control -d
+erased=$(per_key 2 6)
 # Ended at once: its last dump would race the scratch directory's removal.
 tool=$(tool_pid)
 kill -KILL "$tool"
