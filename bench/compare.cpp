@@ -106,7 +106,7 @@ constexpr FigureText kFigureText[kFigures] = {
     {"bytes to close the form", "", "%.0f"},
     {"write() calls to close the form", "1", "%.0f"},
     {"  its minimum, bytes", "", "%.0f"},
-    {"CPU per key in a text field, µs", "at most before", "%.0f"},
+    {"CPU per key in a text field, µs", "below whiptail's", "%.0f"},
     {"key to screen, ms", "at most dialog's", "%.2f"},
 };
 

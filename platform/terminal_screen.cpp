@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -160,6 +161,7 @@ void TerminalScreen::ReadSize() {
   }
   writer_.SetSize(rows_, columns_);
   redraw_ = true;
+  looks_stale_ = true;
 }
 
 void TerminalScreen::SetUpColors() {
@@ -194,6 +196,7 @@ void TerminalScreen::SetUpPens(bool monochrome) {
     blank_[static_cast<std::size_t>(a)] = style.blank;
   }
   pens_monochrome_ = monochrome;
+  looks_stale_ = true;
 }
 
 // Each byte's glyph, where the terminal can show it in one cell; the line-
@@ -359,6 +362,41 @@ void TerminalScreen::DrawNotice(int frame_rows, int shown_rows, int shown_column
   }
 }
 
+// Turns the cells that changed since they were last turned into looks
+// (every cell, after a change of pens, rows, size or notice) and marks their
+// rows for the writer. The notice is drawn again over its rows' new looks.
+void TerminalScreen::TakeLooks(const Frame& frame, int shown_rows, int shown_columns, bool notice) {
+  const bool every_row = looks_stale_ || frame.rows != looked_rows_ || notice != looked_notice_;
+  const auto row_bytes = static_cast<std::size_t>(shown_columns * 2);
+  auto same_cell = [](const std::uint8_t* a, const std::uint8_t* b, int c) {
+    return a[c * 2] == b[c * 2] && a[c * 2 + 1] == b[c * 2 + 1];
+  };
+  for (int r = 0; r < shown_rows; ++r) {
+    const std::uint8_t* cells = frame.cells + r * kRowBytes;
+    std::uint8_t* looked = looked_cells_.data() + r * kRowBytes;
+    int first = 0, end = shown_columns;
+    if (!every_row) {
+      if (std::memcmp(cells, looked, row_bytes) == 0) {
+        changed_rows_[static_cast<std::size_t>(r)] = false;
+        continue;
+      }
+      // Only the cells from the first to the last that differ.
+      while (same_cell(cells, looked, first)) ++first;
+      while (same_cell(cells, looked, end - 1)) --end;
+    }
+    changed_rows_[static_cast<std::size_t>(r)] = true;
+    std::memcpy(looked + first * 2, cells + first * 2, static_cast<std::size_t>((end - first) * 2));
+    Look* looks = looks_.data() + r * kColumns;
+    for (int c = first; c < end; ++c) {
+      const std::uint8_t ch = cells[c * 2], attr = cells[c * 2 + 1];
+      looks[c] = PlainBlank(MakeLook(blank_[attr] ? std::uint8_t{' '} : ch, pen_[attr]));
+    }
+  }
+  looks_stale_ = false;
+  looked_rows_ = frame.rows;
+  looked_notice_ = notice;
+}
+
 void TerminalScreen::Present(const Frame& frame) {
   if (!redraw_ && frame.generation == sent_generation_) {
     Flush();
@@ -369,16 +407,11 @@ void TerminalScreen::Present(const Frame& frame) {
   if (monochrome != pens_monochrome_) SetUpPens(monochrome);
   const int shown_rows = std::min(frame.rows, rows_);
   const int shown_columns = std::min(kColumns, columns_);
-  for (int r = 0; r < shown_rows; ++r) {
-    const std::uint8_t* cells = frame.cells + r * kRowBytes;
-    Look* looks = looks_.data() + r * kColumns;
-    for (int c = 0; c < shown_columns; ++c) {
-      const std::uint8_t ch = cells[c * 2], attr = cells[c * 2 + 1];
-      looks[c] = PlainBlank(MakeLook(blank_[attr] ? std::uint8_t{' '} : ch, pen_[attr]));
-    }
-  }
-  if (shown_rows < frame.rows || shown_columns < kColumns) DrawNotice(frame.rows, shown_rows, shown_columns);
+  const bool notice = shown_rows < frame.rows || shown_columns < kColumns;
+  TakeLooks(frame, shown_rows, shown_columns, notice);
+  if (notice) DrawNotice(frame.rows, shown_rows, shown_columns);
   Picture picture{looks_.data(), shown_rows, shown_columns, false, frame.cursor_row, frame.cursor_column};
+  picture.changed_rows = changed_rows_.data();
   picture.cursor_shown = !frame.cursor_hidden && frame.cursor_row >= 0 && frame.cursor_row < shown_rows &&
                          frame.cursor_column >= 0 && frame.cursor_column < shown_columns;
   writer_.Update(picture, out_);

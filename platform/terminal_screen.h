@@ -83,6 +83,7 @@ class TerminalScreen {
   std::string TakeBytes() const;
   std::string RenditionReset(bool padded) const;
   void DrawNotice(int frame_rows, int shown_rows, int shown_columns);
+  void TakeLooks(const Frame& frame, int shown_rows, int shown_columns, bool notice);
   void Flush();
 
   int out_fd_;
@@ -102,6 +103,13 @@ class TerminalScreen {
   std::array<bool, 256> blank_{};  // attributes that show no character
   bool pens_monochrome_ = false;
   std::array<Look, kMaxRows * kColumns> looks_{};
+  // The cells last turned into looks, and what they were turned with: rows
+  // whose cells are the same need not be turned or compared again.
+  std::array<std::uint8_t, kVideoRamBytes> looked_cells_{};
+  std::array<bool, kMaxRows> changed_rows_{};
+  bool looks_stale_ = true;  // the pens or the terminal's size changed
+  int looked_rows_ = 0;
+  bool looked_notice_ = false;
 
   bool redraw_ = true;
   std::uint64_t sent_generation_ = 0;

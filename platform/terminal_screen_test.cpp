@@ -217,4 +217,96 @@ TEST_F(TerminalScreenTest, TheFrameSaysHowManyRowsAndWhereTheCursorIs) {
   EXPECT_NE(Output().find("\x1b[?25l"), std::string::npos);
 }
 
+// Of a row whose cells changed, every changed cell is turned, from the first
+// to the last, and the cells of other rows are left as they were turned.
+TEST_F(TerminalScreenTest, TheCellsOfAChangedRowAreTurnedFromTheFirstToTheLast) {
+  screen_->Present(NextFrame());
+  Output();
+  Put(7, 1, 'a', 0x1E);
+  Put(7, 2, 'b', 0x1E);
+  Put(7, 79, 'y', 0x1E);
+  Put(7, 80, 'z', 0x1E);
+  screen_->Present(NextFrame());
+  const std::string out = Output();
+  for (char ch : {'a', 'b', 'y', 'z'})
+    EXPECT_NE(out.find(ch), std::string::npos) << ch << testing::PrintToString(out);
+  Put(7, 80, ' ', 0x07);  // back as it was before
+  screen_->Present(NextFrame());
+  EXPECT_NE(Output(), "") << "the cell changed back is drawn again";
+}
+
+// The rows whose cells are the same are not turned into looks again; but a
+// change of pens, rows, size or notice turns every row again, or cells from
+// before the change would stay on the screen.
+TEST_F(TerminalScreenTest, EveryRowIsTurnedAgainWhenThePensChange) {
+  Put(5, 10, 'A', 0x1E);  // yellow on blue
+  screen_->Present(NextFrame());
+  Output();
+  pc::Frame mono = NextFrame();
+  mono.mono = true;
+  screen_->Present(mono);
+  std::string out = Output();
+  EXPECT_NE(out.find('A'), std::string::npos) << testing::PrintToString(out);
+  EXPECT_FALSE(SetsGraphicRendition(out, "93") || SetsGraphicRendition(out, "44"))
+      << testing::PrintToString(out);
+  screen_->Present(NextFrame());
+  out = Output();
+  EXPECT_TRUE(SetsGraphicRendition(out, "93") && SetsGraphicRendition(out, "44"))
+      << testing::PrintToString(out);
+}
+
+TEST_F(TerminalScreenTest, EveryRowIsTurnedAgainWhenTheRowsChange) {
+  Put(25, 70, 'Z', 0x07);  // where the notice of a taller screen goes
+  screen_->Present(NextFrame());
+  Output();
+  pc::Frame tall = NextFrame();
+  tall.rows = 50;
+  screen_->Present(tall);
+  std::string out = Output();
+  EXPECT_NE(out.find("Terminal 80x25, screen needs 80x50"), std::string::npos) << testing::PrintToString(out);
+  screen_->Present(NextFrame());
+  out = Output();
+  EXPECT_NE(out.find('Z'), std::string::npos) << testing::PrintToString(out);
+  EXPECT_EQ(out.find("Terminal"), std::string::npos) << testing::PrintToString(out);
+}
+
+TEST_F(TerminalScreenTest, EveryRowIsTurnedAgainWhenTheSizeChanges) {
+  screen_->Present(NextFrame());
+  Output();
+  struct winsize small = {20, 60, 0, 0};
+  ioctl(master_, TIOCSWINSZ, &small);
+  screen_->Resize();
+  Put(3, 70, 'W', 0x07);  // past the terminal's edge
+  screen_->Present(NextFrame());
+  std::string out = Output();
+  EXPECT_NE(out.find("Terminal 60x20"), std::string::npos) << testing::PrintToString(out);
+  EXPECT_EQ(out.find('W'), std::string::npos) << testing::PrintToString(out);
+  struct winsize full = {25, 80, 0, 0};
+  ioctl(master_, TIOCSWINSZ, &full);
+  screen_->Resize();
+  screen_->Present(NextFrame());
+  out = Output();
+  EXPECT_NE(out.find('W'), std::string::npos)
+      << "a cell that changed out of sight" << testing::PrintToString(out);
+  EXPECT_EQ(out.find("Terminal"), std::string::npos) << testing::PrintToString(out);
+}
+
+// While the notice shows, a changed row is turned again under it: the
+// notice stays over its cells, the rest of the row shows.
+TEST_F(TerminalScreenTest, TheNoticeStaysOverARowThatChanged) {
+  pc::Frame tall = NextFrame();
+  tall.rows = 50;
+  screen_->Present(tall);
+  Output();
+  Put(25, 5, 'L', 0x07);
+  Put(25, 60, '%', 0x07);  // under the notice
+  tall = NextFrame();
+  tall.rows = 50;
+  screen_->Present(tall);
+  const std::string out = Output();
+  EXPECT_NE(out.find('L'), std::string::npos) << testing::PrintToString(out);
+  EXPECT_EQ(out.find('%'), std::string::npos) << testing::PrintToString(out);
+  EXPECT_LT(out.size(), 32u) << "the notice is drawn already" << testing::PrintToString(out);
+}
+
 }  // namespace

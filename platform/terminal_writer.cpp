@@ -19,6 +19,69 @@ std::string PaddedWith(const std::string& cap, int p1, int p2 = 0) {
   return cap.empty() ? std::string() : Padded(WithParameters(cap, p1, p2));
 }
 
+// Decimal digits of a value that is not negative.
+int DigitsOf(int value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+// A constant of a parameterised string at `at` ({digits} or 'c'), and its
+// end; nothing when there is none.
+std::optional<std::pair<int, std::size_t>> ConstantAt(const std::string& cap, std::size_t at) {
+  if (cap.compare(at, 1, "'") == 0 && at + 2 < cap.size() && cap[at + 2] == '\'') {
+    return std::make_pair(static_cast<int>(static_cast<unsigned char>(cap[at + 1])), at + 3);
+  }
+  if (cap.compare(at, 1, "{") != 0) return std::nullopt;
+  const std::size_t end = cap.find_first_not_of("0123456789", at + 1);
+  if (end == std::string::npos || end == at + 1 || end - at > 6 || cap[end] != '}') return std::nullopt;
+  return std::make_pair(std::stoi(cap.substr(at + 1, end - at - 1)), end + 1);
+}
+
+// Reads a parameterised string as terminfo's stack machine would, where it
+// only prints: each parameter pushed (%p1, %p2), perhaps offset by a
+// constant (%{n}%+, %'c'%-), and printed at once as a character (%c, always
+// one byte) or a decimal (%d); one %i adds one to both from there on. Sets
+// the offset of each parameter printed as a decimal (once at most); false
+// for any other string. The padding, "$<...>", is the same for all.
+bool PrintsParametersOnly(const std::string& cap, std::array<std::optional<int>, 2>& decimal_offset) {
+  int increment = 0;
+  for (std::size_t at = 0; at < cap.size(); ++at) {
+    if (cap[at] != '%') continue;
+    if (++at == cap.size()) return false;
+    if (cap[at] == '%') continue;
+    if (cap[at] == 'i' && increment == 0) {
+      increment = 1;
+      continue;
+    }
+    if (cap[at] != 'p' || at + 1 == cap.size() || (cap[at + 1] != '1' && cap[at + 1] != '2')) return false;
+    const auto param = static_cast<std::size_t>(cap[at + 1] - '1');
+    at += 2;
+    int offset = increment;
+    if (cap.compare(at, 1, "%") == 0) {
+      if (auto constant = ConstantAt(cap, at + 1)) {
+        const std::size_t op = constant->second;
+        if (cap.compare(op, 2, "%+") == 0) {
+          offset += constant->first;
+        } else if (cap.compare(op, 2, "%-") == 0) {
+          offset -= constant->first;
+        } else {
+          return false;
+        }
+        at = op + 2;
+      }
+    }
+    if (cap.compare(at, 2, "%c") == 0) {
+      at += 1;
+      continue;
+    }
+    if (cap.compare(at, 2, "%d") != 0 || decimal_offset[param]) return false;
+    decimal_offset[param] = offset;
+    at += 1;
+  }
+  return true;
+}
+
 int FgOf(Look pen) { return static_cast<int>((pen >> kLookFgShift) & 0x0F); }
 int BgOf(Look pen) { return static_cast<int>((pen >> kLookBgShift) & 0x07); }
 
@@ -32,6 +95,46 @@ std::optional<std::pair<std::string, std::size_t>> RenditionAt(const std::string
 }
 
 }  // namespace
+
+CostedCap::CostedCap(std::string cap, int p1_limit, int p2_limit)
+    : cap_(std::move(cap)), p1_limit_(p1_limit), p2_limit_(p2_limit) {
+  by_digits_known_ = PrintsParametersOnly(cap_, decimal_offset_);
+}
+
+std::size_t CostedCap::Length(int p1, int p2) const {
+  // The digits each parameter prints with (0: none); a negative one is measured.
+  auto digits = [](int p, const std::optional<int>& offset) {
+    return !offset ? 0 : p + *offset >= 0 ? DigitsOf(p + *offset) : -1;
+  };
+  const int digits1 = digits(p1, decimal_offset_[0]), digits2 = digits(p2, decimal_offset_[1]);
+  std::uint16_t* kept = nullptr;
+  if (by_digits_known_ && digits1 >= 0 && digits2 >= 0) {
+    kept = &by_digits_[static_cast<std::size_t>(digits1 * kMostDigits + digits2)];
+  } else if (p1 >= 0 && p1 < p1_limit_ && p2 >= 0 && p2 < p2_limit_) {
+    if (lengths_.empty()) lengths_.assign(static_cast<std::size_t>(p1_limit_ * p2_limit_), 0);
+    kept = &lengths_[static_cast<std::size_t>(p1 * p2_limit_ + p2)];
+  }
+  if (kept != nullptr && *kept != 0) return *kept - 1u;
+  const std::size_t length = Bytes(p1, p2).size();
+  if (kept != nullptr && length < 0xFFFF) *kept = static_cast<std::uint16_t>(length + 1);
+  return length;
+}
+
+std::string CostedCap::Bytes(int p1, int p2) const { return PaddedWith(cap_, p1, p2); }
+
+// A way to move: bytes as they stand, then (where `cap` is set) a
+// parameterised string, formatted only for the way chosen.
+struct Move {
+  std::string lead;
+  const CostedCap* cap = nullptr;
+  int p1 = 0, p2 = 0;
+
+  std::size_t Cost() const { return lead.size() + (cap != nullptr ? cap->Length(p1, p2) : 0); }
+  void AppendTo(std::string& out) const {
+    out += lead;
+    if (cap != nullptr) out += cap->Bytes(p1, p2);
+  }
+};
 
 TerminalCaps TerminalCaps::FromTerminfo() {
   TerminalCaps c;
@@ -97,6 +200,21 @@ std::string JoinRenditions(const std::string& text) {
 void TerminalWriter::Start(const TerminalCaps& caps, const std::array<std::string, 256>& glyphs,
                            const std::array<bool, 256>& line_set) {
   caps_ = caps;
+  // Parameters reach the picture's size at most: the columns of a row, the rows of the screen.
+  cup_ = CostedCap(caps_.cup, kMaxRows, kColumns);
+  hpa_ = CostedCap(caps_.hpa, kColumns);
+  vpa_ = CostedCap(caps_.vpa, kMaxRows);
+  cuf_ = CostedCap(caps_.cuf, kColumns + 1);
+  cub_ = CostedCap(caps_.cub, kColumns + 1);
+  cud_ = CostedCap(caps_.cud, kMaxRows + 1);
+  cuu_ = CostedCap(caps_.cuu, kMaxRows + 1);
+  ech_ = CostedCap(caps_.ech, kColumns + 1);
+  rep_ = CostedCap(caps_.rep, 256, kColumns + 1);
+  cr_ = Padded(caps_.cr);
+  cud1_ = Padded(caps_.cud1);
+  cuf1_ = Padded(caps_.cuf1);
+  cub1_ = Padded(caps_.cub1);
+  el_ = Padded(caps_.el);
   glyph_ = glyphs;
   line_set_ = line_set;
   const std::string rmacs = Padded(caps_.rmacs);
@@ -120,8 +238,13 @@ void TerminalWriter::Forget() {
 }
 
 void TerminalWriter::Update(const Picture& picture, std::string& out) {
+  // Rows said to be unchanged are skipped only where the model holds the
+  // last picture whole.
+  const bool every_row = !known_ || picture.changed_rows == nullptr || picture.rows != known_rows_ ||
+                         picture.columns != known_columns_;
   if (!known_) Repaint(out);
   for (int r = 0; r < picture.rows; ++r) {
+    if (!every_row && !picture.changed_rows[r]) continue;
     for (int c = 0; c < picture.columns;) {
       const std::size_t at = static_cast<std::size_t>(r * kColumns + c);
       if (shown_[at] == picture.looks[at] || !Writable(r, c)) {
@@ -131,6 +254,8 @@ void TerminalWriter::Update(const Picture& picture, std::string& out) {
       c += RunDrawn(picture, r, c, out);
     }
   }
+  known_rows_ = picture.rows;
+  known_columns_ = picture.columns;
   ShowCursor(picture, out);
   SetLineSet(false, out);
 }
@@ -164,29 +289,30 @@ int TerminalWriter::RunDrawn(const Picture& picture, int row, int column, std::s
   if (run > 1 && Erasable(look)) {
     // An erase paints the current background out to the terminal's edge;
     // one that leaves the cursor behind costs a move on as well.
-    std::string erase;
+    std::optional<Move> erase;
     std::size_t cost = 0;
-    if (column + run == picture.columns && !caps_.el.empty() &&
+    if (column + run == picture.columns && !el_.empty() &&
         (picture.columns >= term_columns_ || !(look & kLookColored))) {
-      erase = Padded(caps_.el);
-      cost = erase.size();
-    } else if (!caps_.ech.empty()) {
-      erase = PaddedWith(caps_.ech, run);
-      cost = erase.size() + Forward(column, column + run).value_or(std::string(8, ' ')).size();
+      erase = Move{el_};
+      cost = el_.size();
+    } else if (!ech_.empty()) {
+      erase = Move{"", &ech_, run};
+      const std::optional<Move> on = Forward(column, column + run);
+      cost = erase->Cost() + (on ? on->Cost() : 8);
     }
-    if (!erase.empty() && cost < static_cast<std::size_t>(changed)) {
-      out += erase;
+    if (erase && cost < static_cast<std::size_t>(changed)) {
+      erase->AppendTo(out);
       Mark(row, column, run, look);
       return run;
     }
   }
   if (run > 1) {
     const std::string& glyph = glyph_[ByteOf(look)];
-    if (!caps_.rep.empty() && glyph.size() == 1) {
-      std::string repeat = PaddedWith(caps_.rep, static_cast<unsigned char>(glyph[0]), run);
-      if (repeat.size() < static_cast<std::size_t>(changed)) {
+    if (!rep_.empty() && glyph.size() == 1) {
+      const int byte = static_cast<unsigned char>(glyph[0]);
+      if (rep_.Length(byte, run) < static_cast<std::size_t>(changed)) {
         SetLineSet(line_set_[ByteOf(look)], out);
-        out += repeat;
+        out += rep_.Bytes(byte, run);
         Mark(row, column, run, look);
         Advance(row, column + run - 1);
         return run;
@@ -256,29 +382,38 @@ void TerminalWriter::Advance(int row, int column) {
   }
 }
 
-// The cheapest of the ways offered; `moves`: it sends a move (rather than
-// only writing again the cells on the way).
+// The cheapest of the ways offered, by their cost in bytes; `moves`: it
+// sends a move (rather than only writing again the cells on the way).
 struct Way {
-  std::string bytes;
+  Move move;
+  std::size_t cost = 0;
   bool moves = true;
-  void Consider(std::optional<std::string> way, bool moving = true) {
-    if (way && way->size() < bytes.size()) {
-      bytes = std::move(*way);
+
+  explicit Way(Move first) : move(std::move(first)), cost(move.Cost()) {}
+  void Consider(std::optional<Move> way, bool moving = true) {
+    if (!way) return;
+    const std::size_t way_cost = way->Cost();
+    if (way_cost < cost) {
+      move = std::move(*way);
+      cost = way_cost;
       moves = moving;
     }
+  }
+  void Consider(std::optional<std::string> bytes, bool moving = true) {
+    if (bytes) Consider(Move{std::move(*bytes)}, moving);
   }
 };
 
 void TerminalWriter::MoveTo(int row, int column, std::string& out) {
   if (!wrap_pending_ && row_ == row && column_ == column) return;
-  Way way{PaddedWith(caps_.cup, row, column)};
+  Way way{Move{"", &cup_, row, column}};
   if (row_ >= 0 && column_ >= 0) {
     if (!wrap_pending_ && row_ == row) AlongTheRow(row, column, way);
     if (!wrap_pending_ && row_ != row && column_ == column) AlongTheColumn(row, way);
     FromTheRowStart(row, column, way);
   }
   if (way.moves) ReadyToMove(out);
-  out += way.bytes;
+  way.move.AppendTo(out);
   row_ = row;
   column_ = column;
   wrap_pending_ = false;
@@ -301,11 +436,14 @@ void TerminalWriter::ReadyToMove(std::string& out) {
 
 // From the start of the row: a return, and a step down to the next row.
 void TerminalWriter::FromTheRowStart(int row, int column, Way& way) const {
-  if (caps_.cr.empty() || (row != row_ && (row != row_ + 1 || caps_.cud1.empty()))) return;
-  const std::string start = Padded(caps_.cr) + (row == row_ ? "" : Padded(caps_.cud1));
+  if (cr_.empty() || (row != row_ && (row != row_ + 1 || cud1_.empty()))) return;
+  const std::string start = cr_ + (row == row_ ? "" : cud1_);
   if (MovesAsItIs())
     if (auto rest = Rewrite(row, 0, column)) way.Consider(start + *rest);
-  if (auto rest = Forward(0, column)) way.Consider(start + *rest);
+  if (auto rest = Forward(0, column)) {
+    rest->lead.insert(0, start);
+    way.Consider(std::move(rest));
+  }
 }
 
 void TerminalWriter::AlongTheRow(int row, int column, Way& way) const {
@@ -314,28 +452,28 @@ void TerminalWriter::AlongTheRow(int row, int column, Way& way) const {
     way.Consider(Forward(column_, column));
   } else {
     const int back = column_ - column;
-    if (!caps_.cub1.empty() && back <= kMostSingleStepsBack) {
+    if (!cub1_.empty() && back <= kMostSingleStepsBack) {
       std::string steps;
-      for (int i = 0; i < back; ++i) steps += Padded(caps_.cub1);
-      way.Consider(steps);
+      for (int i = 0; i < back; ++i) steps += cub1_;
+      way.Consider(Move{std::move(steps)});
     }
-    if (!caps_.cub.empty()) way.Consider(PaddedWith(caps_.cub, back));
+    if (!cub_.empty()) way.Consider(Move{"", &cub_, back});
   }
-  if (!caps_.hpa.empty()) way.Consider(PaddedWith(caps_.hpa, column));
+  if (!hpa_.empty()) way.Consider(Move{"", &hpa_, column});
 }
 
 void TerminalWriter::AlongTheColumn(int row, Way& way) const {
-  if (!caps_.vpa.empty()) way.Consider(PaddedWith(caps_.vpa, row));
-  if (row == row_ + 1 && !caps_.cud1.empty()) way.Consider(Padded(caps_.cud1));
-  if (row > row_ && !caps_.cud.empty()) way.Consider(PaddedWith(caps_.cud, row - row_));
-  if (row < row_ && !caps_.cuu.empty()) way.Consider(PaddedWith(caps_.cuu, row_ - row));
+  if (!vpa_.empty()) way.Consider(Move{"", &vpa_, row});
+  if (row == row_ + 1 && !cud1_.empty()) way.Consider(Move{cud1_});
+  if (row > row_ && !cud_.empty()) way.Consider(Move{"", &cud_, row - row_});
+  if (row < row_ && !cuu_.empty()) way.Consider(Move{"", &cuu_, row_ - row});
 }
 
 // A relative move right along a row (nothing when there is none).
-std::optional<std::string> TerminalWriter::Forward(int from, int to) const {
-  if (to == from) return std::string();
-  if (to - from == 1 && !caps_.cuf1.empty()) return Padded(caps_.cuf1);
-  if (!caps_.cuf.empty()) return PaddedWith(caps_.cuf, to - from);
+std::optional<Move> TerminalWriter::Forward(int from, int to) const {
+  if (to == from) return Move{};
+  if (to - from == 1 && !cuf1_.empty()) return Move{cuf1_};
+  if (!cuf_.empty()) return Move{"", &cuf_, to - from};
   return std::nullopt;
 }
 

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/video.h"
 
 namespace pc {
 
 struct Way;
+struct Move;
 
 // How a cell is drawn, packed in a word with the code page byte: bits 0-7
 // the byte, then the pen. Two equal words look the same on the terminal.
@@ -56,12 +58,42 @@ struct TerminalCaps {
 };
 
 // A picture to bring the terminal to: `rows` x `columns` looks (rows of
-// kColumns), and where the cursor stands, if it shows.
+// kColumns), and where the cursor stands, if it shows. `changed_rows`, when
+// given, marks the rows whose looks may differ from the last picture's; the
+// others are not looked at.
 struct Picture {
   const Look* looks = nullptr;
   int rows = 0, columns = 0;
   bool cursor_shown = false;
   int cursor_row = 0, cursor_column = 0;
+  const bool* changed_rows = nullptr;
+};
+
+// A parameterised string of the entry, padded as sent, with the length of
+// its bytes kept per parameter pair the first time it is asked for: moves
+// are compared by their exact cost, and only the one chosen is formatted.
+class CostedCap {
+ public:
+  CostedCap() = default;
+  // `p1_limit` x `p2_limit`: the parameters whose lengths are kept (others
+  // are formatted to be measured).
+  CostedCap(std::string cap, int p1_limit, int p2_limit = 1);
+  bool empty() const { return cap_.empty(); }
+  std::size_t Length(int p1, int p2 = 0) const;
+  std::string Bytes(int p1, int p2 = 0) const;
+
+ private:
+  static constexpr int kMostDigits = 11;  // of an int, and one more
+  std::string cap_;
+  // Where the string prints its parameters as characters or as decimals
+  // (each offset by a constant) and does nothing else with them, a length
+  // holds for all parameters whose decimals have as many digits.
+  bool by_digits_known_ = false;
+  std::array<std::optional<int>, 2> decimal_offset_{};  // per parameter printed as a decimal
+  int p1_limit_ = 0, p2_limit_ = 0;
+  // Each one more than the length; 0: not yet known.
+  mutable std::array<std::uint16_t, kMostDigits * kMostDigits> by_digits_{};
+  mutable std::vector<std::uint16_t> lengths_;
 };
 
 class TerminalWriter {
@@ -100,7 +132,7 @@ class TerminalWriter {
   void FromTheRowStart(int row, int column, Way& way) const;
   bool MovesAsItIs() const;
   void ReadyToMove(std::string& out);
-  std::optional<std::string> Forward(int from, int to) const;
+  std::optional<Move> Forward(int from, int to) const;
   std::optional<std::string> Rewrite(int row, int from, int to) const;
   Look PenFor(Look look) const;
   void SetPen(Look pen, std::string& out);
@@ -108,12 +140,16 @@ class TerminalWriter {
   void ShowCursor(const Picture& picture, std::string& out);
 
   TerminalCaps caps_;
+  // The moves and erases, costed without formatting; the fixed ones padded once.
+  CostedCap cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, rep_;
+  std::string cr_, cud1_, cuf1_, cub1_, el_;
   std::array<std::string, 256> glyph_{};
   std::array<bool, 256> line_set_{};
   bool sgr0_ends_line_set_ = false;
 
   std::array<Look, kMaxRows * kColumns> shown_{};
   bool known_ = false;
+  int known_rows_ = 0, known_columns_ = 0;  // the last picture's, whose rows are all in shown_
   int term_rows_ = 25, term_columns_ = kColumns;
   Look pen_ = kUnknown;
   int line_set_on_ = kUnknownAt;  // 1 selected, 0 not

@@ -238,6 +238,63 @@ TEST_F(TerminalWriterTest, AfterForgettingTheNextUpdateStartsFromAClearScreen) {
   EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "the cursor's visibility is sent again";
 }
 
+// The rows a picture marks unchanged are skipped only where the model holds
+// the last picture whole: not after Forget, nor when the picture's size
+// changed (rows left out of the last picture were never compared).
+TEST_F(TerminalWriterTest, RowsMarkedUnchangedAreComparedWhenTheModelIsNotWhole) {
+  Start();
+  Update();
+  const std::array<bool, pc::kMaxRows> none{};
+  auto update = [&](int rows) {
+    pc::Picture picture{looks_.data(), rows, 80, false, 0, 0, none.data()};
+    std::string out;
+    writer_.Update(picture, out);
+    return out;
+  };
+  Put(22, 5, 'K');
+  EXPECT_EQ(update(25).find('K'), std::string::npos) << "marked unchanged: not looked at";
+  writer_.Forget();
+  EXPECT_NE(update(25).find('K'), std::string::npos) << "after Forget";
+  EXPECT_EQ(update(20).find('K'), std::string::npos);
+  Put(22, 6, 'J');
+  EXPECT_NE(update(25).find('J'), std::string::npos) << "rows the last picture left out";
+}
+
+// A move's cost is the exact length of its bytes, for every parameter the
+// writer passes and more: read off the parameters' digits where the string
+// only prints them, measured where it computes with them.
+TEST_F(TerminalWriterTest, AStringsCostIsTheLengthOfItsBytes) {
+  std::vector<std::string> caps = {
+      "\x1b[%i%p1%d;%p2%dH",                      // %i: 9 and 99 print with one digit more
+      "%p1%c\x1b[%p2%{1}%-%db",                   // 1 less: 0 prints as -1
+      "\x1bY%p1%' '%+%c%p2%' '%+%c",              // characters only
+      "\x1b[%p1%{100}%+%dX",                      // 100 more
+      "\x1b[%i%p1%d;%i%p2%dH",                    // a second %i: measured
+      "\x1b[%p1%d;%p1%{1}%+%dx",                  // a parameter printed twice: measured
+      "\x1b[%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;m",  // computes: measured
+      "\x1b[%i%p1%dd$<5>",                        // padding
+  };
+  for (const char* term : {"xterm-256color", "vt52", "ansi", "linux", "vt100"}) {
+    pc::UnloadTerminfo();
+    Load(term);
+    for (const std::string* cap : {&caps_.cup, &caps_.hpa, &caps_.vpa, &caps_.cuf, &caps_.cub, &caps_.cud,
+                                   &caps_.cuu, &caps_.ech, &caps_.rep, &caps_.setaf})
+      if (!cap->empty()) caps.push_back(*cap);
+  }
+  for (const std::string& cap : caps) {
+    SCOPED_TRACE(testing::PrintToString(cap));
+    // Asked in both orders: a length kept for one parameter must hold for the next.
+    const pc::CostedCap up(cap, 30, 30), down(cap, 30, 30);
+    for (int p1 = -2; p1 < 130; ++p1) {
+      for (int p2 : {-1, 0, 8, 9, 10, 98, 99, 100, 101}) {
+        ASSERT_EQ(up.Length(p1, p2), up.Bytes(p1, p2).size()) << p1 << "," << p2;
+        ASSERT_EQ(down.Length(129 - p1, 100 - p2), down.Bytes(129 - p1, 100 - p2).size())
+            << 129 - p1 << "," << 100 - p2;
+      }
+    }
+  }
+}
+
 // Delays marked mandatory become pad characters at the line's speed; others
 // only where the terminal has no flow control.
 TEST(TerminfoTest, PaddingOnlyWhereTheTerminalWantsIt) {
