@@ -34,6 +34,12 @@ bool MonochromeRequested() {
   return (text != nullptr && std::string_view(text) == "1") || (no_color != nullptr && *no_color != '\0');
 }
 
+// TOVECFG_SHOW_FOCUS=1: the terminal's cursor shows where the focus is.
+bool FocusShownRequested() {
+  const char* text = std::getenv("TOVECFG_SHOW_FOCUS");
+  return text != nullptr && std::string_view(text) == "1";
+}
+
 // Milliseconds since local midnight, now.
 std::uint64_t LocalMsOfDay() {
   auto now = std::chrono::system_clock::now();
@@ -106,6 +112,7 @@ bool Terminal::Open(const char* term) {
   if (!screen_.Open(term)) return false;
   input_.TakeRawModes();
   screen_.Start(utf8, MonochromeRequested());
+  screen_.ShowFocus(FocusShownRequested());
   input_.Start(screen_.TermName(), utf8);
   start_ms_ = LocalMsOfDay();
   start_ = std::chrono::steady_clock::now();

@@ -379,8 +379,16 @@ void TerminalScreen::Present(const Frame& frame) {
   }
   if (shown_rows < frame.rows || shown_columns < kColumns) DrawNotice(frame.rows, shown_rows, shown_columns);
   Picture picture{looks_.data(), shown_rows, shown_columns, false, frame.cursor_row, frame.cursor_column};
-  picture.cursor_shown = !frame.cursor_hidden && frame.cursor_row >= 0 && frame.cursor_row < shown_rows &&
-                         frame.cursor_column >= 0 && frame.cursor_column < shown_columns;
+  const Focus hidden = HiddenCursorCell(frame, shown_rows, shown_columns);
+  picture.cursor_shown = !frame.cursor_hidden && !hidden.set && frame.cursor_row >= 0 &&
+                         frame.cursor_row < shown_rows && frame.cursor_column >= 0 &&
+                         frame.cursor_column < shown_columns;
+  if (hidden.set) {
+    picture.cursor_row = hidden.row;
+    picture.cursor_column = hidden.column;
+    picture.cursor_placed = true;
+    picture.cursor_shown = show_focus_ && frame.focus.set;
+  }
   writer_.Update(picture, out_);
   const std::string_view shape = UnderlineCursor(frame.cursor_shape) ? kUnderlineCursor : kBlockCursor;
   if (cursor_shapes_ && picture.cursor_shown && shape != cursor_shape_sent_) {

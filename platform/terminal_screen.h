@@ -46,6 +46,8 @@ class TerminalScreen {
   void Close();
 
   bool HasColor() const { return depth_ != ColorDepth::kNone && !mono_forced_; }
+  // Shows the terminal's cursor at the focus while the PC's is hidden.
+  void ShowFocus(bool on) { show_focus_ = on; }
   // What undoes this output's modes, for the signal-safe restore: cursor
   // shape, rendition, character set, cursor, and the normal screen (or a
   // clear where there is no other screen).
@@ -97,6 +99,7 @@ class TerminalScreen {
   bool mono_forced_ = false;
   bool utf8_ = false;
   bool cursor_shapes_ = false;
+  bool show_focus_ = false;
   bool alternate_screen_ = false;
   int rows_ = 24, columns_ = kColumns;  // the terminal's
 

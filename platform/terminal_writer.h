@@ -53,12 +53,14 @@ struct TerminalCaps {
 };
 
 // A picture to bring the terminal to: `rows` x `columns` looks (rows of
-// kColumns), and where the cursor stands, if it shows.
+// kColumns), and where the cursor stands: shown, or hidden there
+// (`cursor_placed`), or hidden wherever the drawing left it.
 struct Picture {
   const Look* looks = nullptr;
   int rows = 0, columns = 0;
   bool cursor_shown = false;
   int cursor_row = 0, cursor_column = 0;
+  bool cursor_placed = false;
 };
 
 class TerminalWriter {
