@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/quoted_text.h"
+#include "platform/terminal_restore.h"
 #include "platform/terminfo.h"
-#include "platform/write_all.h"
 
 namespace pc {
 namespace {
@@ -18,6 +19,10 @@ namespace {
 // DECSCUSR: 1 blinking block, 3 blinking underline (the PC's cursor blinks).
 constexpr std::string_view kBlockCursor = "\x1b[1 q";
 constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
+
+// Past this many bytes waiting for the terminal its reader has stopped, and
+// drawing is better started again than queued on.
+constexpr std::size_t kMostWaitingBytes = std::size_t{1} << 20;
 
 // no_color_video's bits: the attributes a terminal cannot show with colours.
 constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvBlink = 8, kNcvBold = 32;
@@ -270,6 +275,7 @@ void TerminalScreen::Leave() {
   AppendPadded(out_, Capability("rmkx"));
   if (!alternate_screen_) AppendPadded(out_, caps_.clear);
   Flush();
+  queue_.Drain(kRestoreWaitMs);
   writer_.Forget();
 }
 
@@ -318,12 +324,27 @@ void TerminalScreen::Beep() {
 void TerminalScreen::WriteRaw(std::string_view bytes) {
   out_ += bytes;
   Flush();
+  queue_.Drain(kRestoreWaitMs);
 }
 
-void TerminalScreen::Flush() {
-  if (out_.empty()) return;
-  WriteAll(out_fd_, out_.data(), out_.size());
-  out_.clear();
+// Queues what the next write sends and sends what the terminal takes. So
+// much waiting means a reader that stopped: the updates not begun are
+// dropped and the next update draws everything again.
+void TerminalScreen::Flush(bool update) {
+  QueueOut(update);
+  SendWaiting();
+}
+
+void TerminalScreen::QueueOut(bool update) {
+  if (!out_.empty()) queue_.Add(std::exchange(out_, {}), update);
+}
+
+void TerminalScreen::SendWaiting() {
+  queue_.Send();
+  if (!queue_.DropUpdatesPast(kMostWaitingBytes)) return;
+  writer_.Forget();
+  cursor_shape_sent_ = {};
+  redraw_ = true;
 }
 
 std::vector<std::string> SmallTerminalNotice(int term_columns, int term_rows, int frame_rows, int width,
@@ -364,6 +385,8 @@ void TerminalScreen::Present(const Frame& frame) {
     Flush();
     return;
   }
+  // What was queued before (a bell, the modes) is no update: it is never dropped.
+  QueueOut(false);
   const bool monochrome = !HasColor() || frame.mono;
   if (frame.rows != sent_rows_ || monochrome != sent_monochrome_) writer_.Forget();
   if (monochrome != pens_monochrome_) SetUpPens(monochrome);
@@ -395,11 +418,11 @@ void TerminalScreen::Present(const Frame& frame) {
     out_ += shape;
     cursor_shape_sent_ = shape;
   }
-  Flush();
   redraw_ = false;
   sent_generation_ = frame.generation;
   sent_rows_ = frame.rows;
   sent_monochrome_ = monochrome;
+  Flush(true);
 }
 
 }  // namespace pc

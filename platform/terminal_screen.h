@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cell_style.h"
+#include "platform/output_queue.h"
 #include "platform/terminal_writer.h"
 #include "platform/video.h"
 
@@ -28,7 +29,7 @@ std::vector<std::string> SmallTerminalNotice(int term_columns, int term_rows, in
 
 class TerminalScreen {
  public:
-  explicit TerminalScreen(int out_fd) : out_fd_(out_fd) {}
+  explicit TerminalScreen(int out_fd) : out_fd_(out_fd), queue_(out_fd) {}
   ~TerminalScreen();
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -75,9 +76,13 @@ class TerminalScreen {
   // The bell, in its place among the bytes of the next write.
   void Beep();
   // Bytes for the terminal, after what is queued: with the next write, or
-  // at once.
+  // at once (waiting a moment for a terminal that takes bytes slowly).
   void Queue(std::string_view bytes) { out_ += bytes; }
   void WriteRaw(std::string_view bytes);
+  // Bytes a non-blocking terminal has not taken yet wait; the input wait
+  // sends them as it takes them.
+  bool OutputWaiting() const { return queue_.Waiting(); }
+  void SendWaiting();
 
  private:
   void ReadSize();
@@ -87,13 +92,15 @@ class TerminalScreen {
   std::string TakeBytes() const;
   std::string RenditionReset(bool padded) const;
   void DrawNotice(int frame_rows, int shown_rows, int shown_columns);
-  void Flush();
+  void Flush(bool update = false);
+  void QueueOut(bool update);
 
   int out_fd_;
   bool open_ = false;
   TerminalCaps caps_;
   TerminalWriter writer_;
-  std::string out_;  // what the next write sends
+  std::string out_;    // what the next write sends
+  OutputQueue queue_;  // what the terminal has not taken yet
 
   ColorDepth depth_ = ColorDepth::kNone;
   bool mono_forced_ = false;
