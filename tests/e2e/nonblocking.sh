@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# End-to-end check of a terminal whose file description is non-blocking (a
+# parent left it so) and whose reader stalls: the program, on a relay's
+# pseudo-terminal, is asked to draw everything again and again while the
+# relay reads nothing, until its writes meet a full terminal; a key moves
+# the bar meanwhile. Once the relay reads again the screen comes right
+# without another key, the bytes hold no cut sequence or character, and the
+# exit gives the terminal back. A short stall (everything waits and goes
+# out) and a long one (past the program's limit: it drops the updates not
+# begun and draws all again).
+#
+#   tests/e2e/nonblocking.sh BINARY RELAY
+set -u
+here=$(dirname "$0")
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
+binary=$(realpath "${1:?usage: $0 BINARY RELAY}")
+relay=$(realpath "${2:?usage: $0 BINARY RELAY}")
+e2e_init nonblocking
+term=xterm-256color
+mkdir -p "$work/relay"
+
+picture() {
+  tm capture-pane -t e2e -p -e | LC_ALL=C.UTF-8 perl -CS -ne '
+    my ($fg, $bg, %on) = ("", "");
+    for my $part (split /(\e\[[0-9;:]*m)/) {
+      if ($part =~ /^\e\[([0-9;:]*)m$/) {
+        my @p = split /;/, ($1 eq "" ? "0" : $1);
+        while (@p) {
+          my $n = shift @p;
+          if ($n == 0) { ($fg, $bg, %on) = ("", "") }
+          elsif ($n == 38) { $fg = join ";", splice(@p, 0, $p[0] == 5 ? 2 : 4) }
+          elsif ($n == 48) { $bg = join ";", splice(@p, 0, $p[0] == 5 ? 2 : 4) }
+          elsif ($n == 39) { $fg = "" } elsif ($n == 49) { $bg = "" }
+          elsif (($n >= 30 && $n <= 37) || ($n >= 90 && $n <= 97)) { $fg = $n }
+          elsif (($n >= 40 && $n <= 47) || ($n >= 100 && $n <= 107)) { $bg = $n }
+          elsif ($n >= 20 && $n <= 29) { delete $on{$n - 20}; delete $on{1} if $n == 22 }
+          else { $on{$n} = 1 }
+        }
+        next;
+      }
+      for my $c (split //, $part) {
+        next if $c eq "\n";
+        my $blank = $c eq " ";
+        my $flags = join ",", grep { !$blank || ($_ != 1 && $_ != 5) } sort keys %on;
+        print $c, "|", ($blank ? "" : $fg), "|", $bg, "|", $flags, "\n";
+      }
+    }
+    print "--\n";'
+}
+status_count() { [[ $(grep -c "^$1" "$work/relay/status" 2>/dev/null) -ge $2 ]]; }
+same_picture() { [[ $(picture) == "$1" ]]; }
+output_bytes() { stat -c %s "$work/relay/output"; }
+repaints() { grep '^held' "$work/relay/status" | sed -n "$1p" | cut -d' ' -f3; }
+
+E2E_TOOL="$relay $work/relay" start_program "$binary" "$term" C.UTF-8 80 25
+wait_for "Important Message" && send_bytes $'\r'
+wait_until at_bar
+about_help=" Display program information and Copyright"
+options_help=" Set Max lines allowed, and other Editor options"
+expect_row "the main menu through the relay" 25 "$about_help"
+relay_pid=$(cat "$work/relay/relay.pid")
+# The two pictures the stalls end on, drawn with a reader that keeps up.
+send_cap "$term" kcuf1
+wait_until row_is 25 "$options_help"
+on_options=$(picture)
+send_cap "$term" kcub1
+wait_until row_is 25 "$about_help"
+on_about=$(picture)
+
+wants=("$on_options" "$on_about")
+round=0
+for stall in "short:USR1:kcuf1" "long:USR2:kcub1"; do
+  IFS=: read -r name signal move <<< "$stall"
+  want=${wants[round]}
+  round=$((round + 1))
+  start_bytes=$(output_bytes)
+  kill -"$signal" "$relay_pid"
+  if wait_up_to 60 status_count held "$round"; then pass "$name stall: held"; else fail "$name stall: never held"; fi
+  full=$(grep '^full' "$work/relay/status" | sed -n "${round}p")
+  if [[ -n $full ]]; then pass "$name stall: the terminal was full ($full)"; else fail "$name stall: never full"; fi
+  # A move while the terminal takes nothing (half a second for the program
+  # to take the key and draw it: nothing shows while it cannot write).
+  send_cap "$term" "$move"
+  sleep 0.5
+  kill -USR1 "$relay_pid"
+  wait_until status_count resumed "$round"
+  if wait_until same_picture "$want"; then pass "$name stall: the screen comes right without a key"; else fail "$name stall: the screen stays wrong"; fi
+  grown=$(($(output_bytes) - start_bytes))
+  if [[ $name == short ]]; then
+    per_repaint=$((grown / $(repaints 1)))
+  else
+    # Far more than a mebibyte was drawn: the program kept less than all of it.
+    drawn=$(($(repaints 2) * per_repaint))
+    if ((drawn > 2 * 1048576 && grown < drawn / 2)); then
+      pass "long stall: $grown of $drawn bytes drawn reached the terminal"
+    else
+      fail "long stall: $grown of $drawn bytes drawn reached the terminal"
+    fi
+  fi
+done
+
+send_bytes q
+wait_for "No Save" && send_bytes n
+if wait_until ended; then pass "the program ended"; else fail "the program never ended"; fi
+check "the exit gives the terminal its settings back" grep -qx "settings restored" "$work/relay/status"
+check "the exit leaves the program's screen, the cursor shown" modes_are "0 1 00 0000"
+
+# The program's bytes: valid UTF-8, and every escape a whole sequence (the
+# control sequences, character-set choices and single-character escapes
+# this terminal type's entry uses).
+check "no character cut" iconv -f UTF-8 -t UTF-8 -o /dev/null "$work/relay/output"
+cut_sequences() {
+  LC_ALL=C perl -0777 -ne '
+    s/\e\[[0-9;?<>=!]*[ ]?[\@-~]//g;
+    s/\e[()][0-9A-B]//g;
+    s/\e[=>78cM]//g;
+    exit(/\e/ ? 1 : 0);' "$work/relay/output"
+}
+check "no sequence cut" cut_sequences
+e2e_finish
