@@ -3,7 +3,8 @@
 # tmux: hidden, on the first character of the highlighted item after every
 # move on the bar, in each popup and in the quit menu, and on the first
 # character of the message in the About box and the not-implemented notice
-# (while its prompt scrolls); shown where the program puts it on the start-up
+# (while its prompt scrolls), the selection bar's background on all its
+# cells; shown where the program puts it on the start-up
 # message, in a form, on Help and on the file list; with
 # TOVECFG_SHOW_FOCUS=1 shown at the focus.
 #
@@ -29,11 +30,23 @@ expect_cursor "the start-up message: the cursor shows where the program has it" 
 send_bytes $'\r'
 wait_until at_bar
 
+# The selection bar over an item (a blank each side) has one background on
+# all its cells, which the cells beside it do not have.
+bar_background() { # bar_background NAME COLUMN
+  local first=$(($2 - 1)) last=$(($2 + ${#1})) c bg
+  bg=$(look_at 2 "$first" | cut -d'|' -f3)
+  [[ -n $bg && $(look_at 2 $((first - 1)) | cut -d'|' -f3) != "$bg" ]] || return 1
+  for ((c = first; c <= last; c++)); do
+    [[ $(look_at 2 "$c" | cut -d'|' -f3) == "$bg" ]] || return 1
+  done
+}
+
 # The bar, item after item and round to the first again.
 bar=("About|3" "EdOptions|11" "External|23" "Colors|34" "Help|44" "Dos|52" "List|58" "Quit|65" "About|3")
 for item in "${bar[@]}"; do
   IFS='|' read -r name column <<< "$item"
   expect_cursor "the bar: hidden on $name" "$column" 2 0
+  check "the bar: one background on all the cells of $name" bar_background "$name" "$column"
   send_cap "$term" kcuf1
 done
 send_cap "$term" kcub1

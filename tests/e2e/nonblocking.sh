@@ -5,9 +5,9 @@
 # relay reads nothing, until its writes meet a full terminal; a key moves
 # the bar meanwhile. Once the relay reads again the screen comes right
 # without another key, the bytes hold no cut sequence or character, and the
-# exit gives the terminal back. A short stall (everything waits and goes
-# out) and a long one (past the program's limit: it drops the updates not
-# begun and draws all again).
+# exit, stalled too, gives the terminal back. A short stall (everything
+# waits and goes out) and a long one (past the program's limit: it drops
+# the updates not begun and draws all again).
 #
 #   tests/e2e/nonblocking.sh BINARY RELAY
 set -u
@@ -20,36 +20,8 @@ e2e_init nonblocking
 term=xterm-256color
 mkdir -p "$work/relay"
 
-picture() {
-  tm capture-pane -t e2e -p -e | LC_ALL=C.UTF-8 perl -CS -ne '
-    my ($fg, $bg, %on) = ("", "");
-    for my $part (split /(\e\[[0-9;:]*m)/) {
-      if ($part =~ /^\e\[([0-9;:]*)m$/) {
-        my @p = split /;/, ($1 eq "" ? "0" : $1);
-        while (@p) {
-          my $n = shift @p;
-          if ($n == 0) { ($fg, $bg, %on) = ("", "") }
-          elsif ($n == 38) { $fg = join ";", splice(@p, 0, $p[0] == 5 ? 2 : 4) }
-          elsif ($n == 48) { $bg = join ";", splice(@p, 0, $p[0] == 5 ? 2 : 4) }
-          elsif ($n == 39) { $fg = "" } elsif ($n == 49) { $bg = "" }
-          elsif (($n >= 30 && $n <= 37) || ($n >= 90 && $n <= 97)) { $fg = $n }
-          elsif (($n >= 40 && $n <= 47) || ($n >= 100 && $n <= 107)) { $bg = $n }
-          elsif ($n >= 20 && $n <= 29) { delete $on{$n - 20}; delete $on{1} if $n == 22 }
-          else { $on{$n} = 1 }
-        }
-        next;
-      }
-      for my $c (split //, $part) {
-        next if $c eq "\n";
-        my $blank = $c eq " ";
-        my $flags = join ",", grep { !$blank || ($_ != 1 && $_ != 5) } sort keys %on;
-        print $c, "|", ($blank ? "" : $fg), "|", $bg, "|", $flags, "\n";
-      }
-    }
-    print "--\n";'
-}
 status_count() { [[ $(grep -c "^$1" "$work/relay/status" 2>/dev/null) -ge $2 ]]; }
-same_picture() { [[ $(picture) == "$1" ]]; }
+same_picture() { [[ $(looks) == "$1" ]]; }
 output_bytes() { stat -c %s "$work/relay/output"; }
 repaints() { grep '^held' "$work/relay/status" | sed -n "$1p" | cut -d' ' -f3; }
 
@@ -63,10 +35,10 @@ relay_pid=$(cat "$work/relay/relay.pid")
 # The two pictures the stalls end on, drawn with a reader that keeps up.
 send_cap "$term" kcuf1
 wait_until row_is 25 "$options_help"
-on_options=$(picture)
+on_options=$(looks)
 send_cap "$term" kcub1
 wait_until row_is 25 "$about_help"
-on_about=$(picture)
+on_about=$(looks)
 
 wants=("$on_options" "$on_about")
 round=0
@@ -100,8 +72,13 @@ for stall in "short:USR1:kcuf1" "long:USR2:kcub1"; do
   fi
 done
 
-send_bytes q
-wait_for "No Save" && send_bytes n
+# Quit while the terminal takes nothing: giving it back waits for it (a
+# second at most), and it reads again before that.
+kill -USR1 "$relay_pid"
+wait_up_to 60 status_count held 3
+send_bytes qn
+sleep 0.3
+kill -USR1 "$relay_pid"
 if wait_until ended; then pass "the program ended"; else fail "the program never ended"; fi
 check "the exit gives the terminal its settings back" grep -qx "settings restored" "$work/relay/status"
 check "the exit leaves the program's screen, the cursor shown" modes_are "0 1 00 0000"
