@@ -402,11 +402,8 @@ void TerminalScreen::Present(const Frame& frame) {
   }
   if (shown_rows < frame.rows || shown_columns < kColumns) DrawNotice(frame.rows, shown_rows, shown_columns);
   Picture picture{looks_.data(), shown_rows, shown_columns, false, frame.cursor_row, frame.cursor_column};
-  const Focus hidden = HiddenCursorCell(frame, shown_rows, shown_columns);
-  picture.cursor_shown = !frame.cursor_hidden && !hidden.set && frame.cursor_row >= 0 &&
-                         frame.cursor_row < shown_rows && frame.cursor_column >= 0 &&
-                         frame.cursor_column < shown_columns;
-  if (hidden.set) {
+  picture.cursor_shown = CursorShows(frame, shown_rows, shown_columns);
+  if (const Focus hidden = HiddenCursorCell(frame, shown_rows, shown_columns); hidden.set) {
     picture.cursor_row = hidden.row;
     picture.cursor_column = hidden.column;
     picture.cursor_placed = true;

@@ -104,7 +104,6 @@ void RestoreFocus(Focus focus) {
   Adapter().focus = focus;
   TouchVideo();
 }
-void ClearFocus() { RestoreFocus({}); }
 
 std::uint8_t DisplayCode() { return Adapter().color ? 0x08 : 0x07; }
 bool EgaInfoAnswers() { return true; }
@@ -128,17 +127,22 @@ Frame VideoFrame() {
           .generation = a.generation};
 }
 
+namespace {
+
+bool Shown(int row, int column, int rows, int columns) {
+  return row >= 0 && row < rows && column >= 0 && column < columns;
+}
+
+}  // namespace
+
+bool CursorShows(const Frame& frame, int rows, int columns) {
+  return !frame.cursor_hidden && Shown(frame.cursor_row, frame.cursor_column, rows, columns);
+}
+
 Focus HiddenCursorCell(const Frame& frame, int rows, int columns) {
-  auto shown = [rows, columns](int row, int column) {
-    return row >= 0 && row < rows && column >= 0 && column < columns;
-  };
-  const bool cursor_shown = shown(frame.cursor_row, frame.cursor_column);
-  if (!frame.cursor_hidden && cursor_shown) return {};
-  if (frame.focus.set)
-    return {.set = shown(frame.focus.row, frame.focus.column),
-            .row = frame.focus.row,
-            .column = frame.focus.column};
-  return {.set = cursor_shown, .row = frame.cursor_row, .column = frame.cursor_column};
+  if (CursorShows(frame, rows, columns)) return {};
+  const Focus cell = frame.focus.set ? frame.focus : Focus{true, frame.cursor_row, frame.cursor_column};
+  return {.set = Shown(cell.row, cell.column, rows, columns), .row = cell.row, .column = cell.column};
 }
 
 void ResetVideo(bool color) {

@@ -61,7 +61,6 @@ Focus CurrentFocus();
 void SetFocus(int row0, int column0);
 // Puts back a focus noted before (a window's, as it is taken off).
 void RestoreFocus(Focus focus);
-void ClearFocus();
 
 // Display combination (function 1A00h): 0x08 colour VGA, 0x07 monochrome VGA.
 std::uint8_t DisplayCode();
@@ -94,6 +93,9 @@ struct Frame {
 };
 Frame VideoFrame();
 
+// Whether a display that shows `rows` x `columns` of the frame shows the
+// PC's cursor: its shape does not hide it and it stands on what is shown.
+bool CursorShows(const Frame& frame, int rows, int columns);
 // Where a display that shows `rows` x `columns` of the frame puts its cursor
 // while the PC's is hidden (its shape says so, or it stands off what is
 // shown): at the focus, or with none where the PC's cursor is; unset when
