@@ -40,7 +40,7 @@ inline constexpr std::string_view kHelpText =
     "\n"
     "Environment: PATH, TERM, LANG/LC_ALL/LC_CTYPE, COUNTRY, PROMPT, COMSPEC,\n"
     "SHELL, HOME, TMPDIR, ENV, ZDOTDIR, TOVECFG_ESCDELAY, TOVECFG_MONO,\n"
-    "NO_COLOR, TOVECFG_EMS, TOVECFG_XMS. See tovecfg(1).\n"
+    "NO_COLOR, TOVECFG_SHOW_FOCUS, TOVECFG_EMS, TOVECFG_XMS. See tovecfg(1).\n"
     "\n"
     "Exit status: 0 done; 1 a file missing or unreadable, a setting --show\n"
     "cannot print in the locale, the files' lock held by another writer for\n"

@@ -30,6 +30,7 @@
 struct Shot {
   std::vector<std::uint8_t> cells;
   bool cursor_hidden = false;
+  pc::Focus hidden_cursor;  // where a terminal's hidden cursor goes; unset while the PC's shows
 
   std::uint8_t Char(int row, int column) const { return cells[Index(row, column)]; }
   std::uint8_t Attr(int row, int column) const { return cells[Index(row, column) + 1]; }
@@ -49,7 +50,8 @@ struct Shot {
 
 inline Shot TakeShot() {
   const std::uint8_t* ram = pc::VideoRamView();
-  return {std::vector<std::uint8_t>(ram, ram + 25 * 160), pc::CursorHidden()};
+  return {std::vector<std::uint8_t>(ram, ram + 25 * 160), pc::CursorHidden(),
+          pc::HiddenCursorCell(pc::VideoFrame(), 25, pc::kColumns)};
 }
 
 class ProgramPc : public pc::Headless {

@@ -96,6 +96,12 @@ bool Headless::Deliver() {
   return true;
 }
 
+void Headless::Present() {
+  const Focus cell = HiddenCursorCell(VideoFrame(), ScreenRowsShown(), kColumns);
+  if (hidden_cursor_cells_.empty() || hidden_cursor_cells_.back() != cell)
+    hidden_cursor_cells_.push_back(cell);
+}
+
 void Headless::IdlePoll(int timeout_ms) {
   if (!looked_since_delivery_) {
     // The first look after a key went in: a person has not typed again yet.

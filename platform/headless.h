@@ -13,6 +13,7 @@
 
 #include "platform/bios.h"
 #include "platform/device.h"
+#include "platform/video.h"
 
 namespace pc {
 
@@ -72,12 +73,16 @@ class Headless : public Device {
   int bells() const { return bells_; }
   const std::vector<unsigned>& tones() const { return tones_; }
   std::uint64_t now_ms() const { return now_ms_; }
+  // Where a terminal's hidden cursor went, update after update: each change
+  // of the cell (0-based; unset while the PC's cursor shows), in order.
+  const std::vector<Focus>& hidden_cursor_cells() const { return hidden_cursor_cells_; }
 
   // Device
   bool HasColor() const override { return options_.color; }
   bool HasMouse() const override { return options_.mouse; }
   bool RealTime() const override { return false; }
-  void Present() override {}  // tests read video memory itself
+  // Tests read video memory itself; an update notes where the hidden cursor goes.
+  void Present() override;
   void WaitInput(int timeout_ms) override;
   void IdlePoll(int timeout_ms) override;
   std::uint64_t NowMs() override;
@@ -104,6 +109,7 @@ class Headless : public Device {
   bool looked_since_delivery_ = true;
   int bells_ = 0;
   std::vector<unsigned> tones_;
+  std::vector<Focus> hidden_cursor_cells_;
 };
 
 // The booted device as a Headless (tests only; throws if it is not one).

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -32,6 +33,12 @@ bool MonochromeRequested() {
   const char* text = std::getenv("TOVECFG_MONO");
   const char* no_color = std::getenv("NO_COLOR");
   return (text != nullptr && std::string_view(text) == "1") || (no_color != nullptr && *no_color != '\0');
+}
+
+// TOVECFG_SHOW_FOCUS=1: the terminal's cursor shows where the focus is.
+bool FocusShownRequested() {
+  const char* text = std::getenv("TOVECFG_SHOW_FOCUS");
+  return text != nullptr && std::string_view(text) == "1";
 }
 
 // Milliseconds since local midnight, now.
@@ -77,6 +84,8 @@ class Terminal final : public Device {
   void Enter();
   void Leave();
   void HandleWake();
+  void SendWaitingOutput();
+  int PollInput(std::array<struct pollfd, 3>& fds, int limit_ms);
 
   int in_fd_, out_fd_;
   std::array<int, 2> wake_{-1, -1};
@@ -106,6 +115,7 @@ bool Terminal::Open(const char* term) {
   if (!screen_.Open(term)) return false;
   input_.TakeRawModes();
   screen_.Start(utf8, MonochromeRequested());
+  screen_.ShowFocus(FocusShownRequested());
   input_.Start(screen_.TermName(), utf8);
   start_ms_ = LocalMsOfDay();
   start_ = std::chrono::steady_clock::now();
@@ -206,13 +216,41 @@ void Terminal::Present() {
   screen_.Present(VideoFrame());
 }
 
+// Output a non-blocking terminal did not take goes out as it takes it, and
+// an update dropped meanwhile is drawn again, so the screen comes right
+// without waiting for a key.
+void Terminal::SendWaitingOutput() {
+  screen_.SendWaiting();
+  Present();
+}
+
+// Polls the wake-up pipe, the input and (while output waits) the terminal's
+// room for it; returns poll's answer once something but output room came,
+// or the time is up.
+int Terminal::PollInput(std::array<struct pollfd, 3>& fds, int limit_ms) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    int left = limit_ms;
+    if (limit_ms >= 0) {
+      const auto spent =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      left = std::max(0, limit_ms - static_cast<int>(spent.count()));
+    }
+    fds[2] = {screen_.OutputWaiting() ? out_fd_ : -1, POLLOUT, 0};
+    const int woke = poll(fds.data(), fds.size(), left);
+    if (woke <= 0 || fds[2].revents == 0) return woke;
+    SendWaitingOutput();
+    if ((fds[0].revents | fds[1].revents) != 0) return woke;
+  }
+}
+
 void Terminal::WaitInput(int timeout_ms) {
   // The terminal is gone: end as a user who left would, saving nothing.
   if (input_.Lost()) Halt(0);
   Present();
   if (input_.DeliverHeldBack()) return;  // held back while the keyboard buffer was full
-  std::array<struct pollfd, 2> fds = {{{wake_[0], POLLIN, 0}, {in_fd_, POLLIN, 0}}};
-  if (poll(fds.data(), fds.size(), input_.WaitLimit(timeout_ms)) <= 0) {
+  std::array<struct pollfd, 3> fds = {{{wake_[0], POLLIN, 0}, {in_fd_, POLLIN, 0}, {-1, POLLOUT, 0}}};
+  if (PollInput(fds, input_.WaitLimit(timeout_ms)) <= 0) {
     input_.ExpirePaste();
     return;
   }
@@ -240,9 +278,11 @@ void Terminal::Sleep(unsigned ms) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) return;
-    struct pollfd p = {wake_[0], POLLIN, 0};
-    int woke = poll(&p, 1, static_cast<int>(left.count()) + 1);
-    if (woke > 0 || WakeSignalArrived()) {
+    std::array<struct pollfd, 2> fds = {
+        {{wake_[0], POLLIN, 0}, {screen_.OutputWaiting() ? out_fd_ : -1, POLLOUT, 0}}};
+    int woke = poll(fds.data(), fds.size(), static_cast<int>(left.count()) + 1);
+    if (woke > 0 && fds[1].revents != 0) SendWaitingOutput();
+    if ((woke > 0 && fds[0].revents != 0) || WakeSignalArrived()) {
       HandleWake();
       Present();
     }

@@ -47,7 +47,7 @@ bool RestoreArmed() { return g_restore.active; }
 
 void RestoreSavedTerminal() {
   if (!g_restore.active.exchange(false)) return;
-  WriteAll(g_restore.out_fd, g_restore.bytes.data(), g_restore.length);
+  WriteAll(g_restore.out_fd, g_restore.bytes.data(), g_restore.length, kRestoreWaitMs);
   DrainInput(g_restore.in_fd);
   tcsetattr(g_restore.in_fd, TCSANOW, &g_restore.original);
 }

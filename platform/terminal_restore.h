@@ -9,6 +9,10 @@
 
 namespace pc {
 
+// How long giving the terminal back waits for a terminal that takes its
+// bytes slowly (its description left non-blocking, its reader stalled).
+constexpr int kRestoreWaitMs = 1000;
+
 // Reads the terminal's settings, to be put back on the way out; false when
 // the terminal has none to read.
 bool SaveTerminalSettings(int in_fd);
@@ -22,7 +26,7 @@ void PrepareRestore(int in_fd, int out_fd, std::string_view bytes);
 void SetRestoreArmed(bool armed);
 bool RestoreArmed();
 
-// Writes the prepared bytes, throws away input in flight and puts the saved
+// Writes the prepared bytes (waiting up to kRestoreWaitMs), throws away input in flight and puts the saved
 // settings back, once per arming. Async-signal-safe: reads only what
 // PrepareRestore and SaveTerminalSettings left.
 void RestoreSavedTerminal();

@@ -6,15 +6,20 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/quoted_text.h"
+#include "platform/terminal_restore.h"
 #include "platform/terminfo.h"
-#include "platform/write_all.h"
 
 namespace pc {
 namespace {
+
+// Past this many bytes waiting for the terminal its reader has stopped, and
+// drawing is better started again than queued on.
+constexpr std::size_t kMostWaitingBytes = std::size_t{1} << 20;
 
 // no_color_video's bits: the attributes a terminal cannot show with colours.
 constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvBlink = 8, kNcvBold = 32;
@@ -268,6 +273,7 @@ void TerminalScreen::Leave() {
   AppendPadded(out_, Capability("rmkx"));
   if (!alternate_screen_) AppendPadded(out_, caps_.clear);
   Flush();
+  queue_.Drain(kRestoreWaitMs);
   writer_.Forget();
 }
 
@@ -321,12 +327,27 @@ void TerminalScreen::Beep() {
 void TerminalScreen::WriteRaw(std::string_view bytes) {
   out_ += bytes;
   Flush();
+  queue_.Drain(kRestoreWaitMs);
 }
 
-void TerminalScreen::Flush() {
-  if (out_.empty()) return;
-  WriteAll(out_fd_, out_.data(), out_.size());
-  out_.clear();
+// Queues what the next write sends and sends what the terminal takes. So
+// much waiting means a reader that stopped: the updates not begun are
+// dropped and the next update draws everything again.
+void TerminalScreen::Flush(bool update) {
+  QueueOut(update);
+  SendWaiting();
+}
+
+void TerminalScreen::QueueOut(bool update) {
+  if (!out_.empty()) queue_.Add(std::exchange(out_, {}), update);
+}
+
+void TerminalScreen::SendWaiting() {
+  queue_.Send();
+  if (!queue_.DropUpdatesPast(kMostWaitingBytes)) return;
+  writer_.Forget();
+  cursor_shape_sent_ = {};
+  redraw_ = true;
 }
 
 std::vector<std::string> SmallTerminalNotice(int term_columns, int term_rows, int frame_rows, int width,
@@ -402,6 +423,8 @@ void TerminalScreen::Present(const Frame& frame) {
     Flush();
     return;
   }
+  // What was queued before (a bell, the modes) is no update: it is never dropped.
+  QueueOut(false);
   const bool monochrome = !HasColor() || frame.mono;
   if (frame.rows != sent_rows_ || monochrome != sent_monochrome_) writer_.Forget();
   if (monochrome != pens_monochrome_) SetUpPens(monochrome);
@@ -412,19 +435,24 @@ void TerminalScreen::Present(const Frame& frame) {
   if (notice) DrawNotice(frame.rows, shown_rows, shown_columns);
   Picture picture{looks_.data(), shown_rows, shown_columns, false, frame.cursor_row, frame.cursor_column};
   picture.changed_rows = changed_rows_.data();
-  picture.cursor_shown = !frame.cursor_hidden && frame.cursor_row >= 0 && frame.cursor_row < shown_rows &&
-                         frame.cursor_column >= 0 && frame.cursor_column < shown_columns;
+  picture.cursor_shown = CursorShows(frame, shown_rows, shown_columns);
+  if (const Focus hidden = HiddenCursorCell(frame, shown_rows, shown_columns); hidden.set) {
+    picture.cursor_row = hidden.row;
+    picture.cursor_column = hidden.column;
+    picture.cursor_placed = true;
+    picture.cursor_shown = show_focus_ && frame.focus.set;
+  }
   writer_.Update(picture, out_);
   const std::string_view shape = UnderlineCursor(frame.cursor_shape) ? kUnderlineCursor : kBlockCursor;
   if (cursor_shapes_ && picture.cursor_shown && shape != cursor_shape_sent_) {
     out_ += shape;
     cursor_shape_sent_ = shape;
   }
-  Flush();
   redraw_ = false;
   sent_generation_ = frame.generation;
   sent_rows_ = frame.rows;
   sent_monochrome_ = monochrome;
+  Flush(true);
 }
 
 }  // namespace pc

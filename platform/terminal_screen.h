@@ -12,6 +12,7 @@
 
 #include "platform/cell_style.h"
 #include "platform/terminal_families.h"
+#include "platform/output_queue.h"
 #include "platform/terminal_writer.h"
 #include "platform/video.h"
 
@@ -26,7 +27,7 @@ std::vector<std::string> SmallTerminalNotice(int term_columns, int term_rows, in
 
 class TerminalScreen {
  public:
-  explicit TerminalScreen(int out_fd) : out_fd_(out_fd) {}
+  explicit TerminalScreen(int out_fd) : out_fd_(out_fd), queue_(out_fd) {}
   ~TerminalScreen();
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -44,6 +45,8 @@ class TerminalScreen {
   void Close();
 
   bool HasColor() const { return depth_ != ColorDepth::kNone && !mono_forced_; }
+  // Shows the terminal's cursor at the focus while the PC's is hidden.
+  void ShowFocus(bool on) { show_focus_ = on; }
   // What undoes this output's modes, for the signal-safe restore: cursor
   // shape, rendition, character set, cursor, and the normal screen (or a
   // clear where there is no other screen).
@@ -71,9 +74,13 @@ class TerminalScreen {
   // The bell, in its place among the bytes of the next write.
   void Beep();
   // Bytes for the terminal, after what is queued: with the next write, or
-  // at once.
+  // at once (waiting a moment for a terminal that takes bytes slowly).
   void Queue(std::string_view bytes) { out_ += bytes; }
   void WriteRaw(std::string_view bytes);
+  // Bytes a non-blocking terminal has not taken yet wait; the input wait
+  // sends them as it takes them.
+  bool OutputWaiting() const { return queue_.Waiting(); }
+  void SendWaiting();
 
  private:
   void ReadSize();
@@ -84,18 +91,21 @@ class TerminalScreen {
   std::string RenditionReset(bool padded) const;
   void DrawNotice(int frame_rows, int shown_rows, int shown_columns);
   void TakeLooks(const Frame& frame, int shown_rows, int shown_columns, bool notice);
-  void Flush();
+  void Flush(bool update = false);
+  void QueueOut(bool update);
 
   int out_fd_;
   bool open_ = false;
   TerminalCaps caps_;
   TerminalWriter writer_;
-  std::string out_;  // what the next write sends
+  std::string out_;    // what the next write sends
+  OutputQueue queue_;  // what the terminal has not taken yet
 
   ColorDepth depth_ = ColorDepth::kNone;
   bool mono_forced_ = false;
   bool utf8_ = false;
   bool cursor_shapes_ = false;
+  bool show_focus_ = false;
   bool alternate_screen_ = false;
   int rows_ = 24, columns_ = kColumns;  // the terminal's
 

@@ -256,8 +256,8 @@ void TerminalWriter::Update(const Picture& picture, std::string& out) {
   }
   known_rows_ = picture.rows;
   known_columns_ = picture.columns;
-  ShowCursor(picture, out);
   SetLineSet(false, out);
+  ShowCursor(picture, out);
 }
 
 // A clear screen in the terminal's own colours, everything known again.
@@ -546,6 +546,9 @@ void TerminalWriter::ShowCursor(const Picture& picture, std::string& out) {
   if (!picture.cursor_shown) {
     if (cursor_visible_ != 0) AppendPadded(out, caps_.civis);
     cursor_visible_ = 0;
+    // Screen readers and braille displays follow even a hidden cursor: it
+    // ends each update where the focus is.
+    if (picture.cursor_placed) MoveTo(picture.cursor_row, picture.cursor_column, out);
     return;
   }
   MoveTo(picture.cursor_row, picture.cursor_column, out);

@@ -58,14 +58,16 @@ struct TerminalCaps {
 };
 
 // A picture to bring the terminal to: `rows` x `columns` looks (rows of
-// kColumns), and where the cursor stands, if it shows. `changed_rows`, when
-// given, marks the rows whose looks may differ from the last picture's; the
-// others are not looked at.
+// kColumns), and where the cursor stands: shown, or hidden there
+// (`cursor_placed`), or hidden wherever the drawing left it. `changed_rows`,
+// when given, marks the rows whose looks may differ from the last picture's;
+// the others are not looked at.
 struct Picture {
   const Look* looks = nullptr;
   int rows = 0, columns = 0;
   bool cursor_shown = false;
   int cursor_row = 0, cursor_column = 0;
+  bool cursor_placed = false;
   const bool* changed_rows = nullptr;
 };
 

@@ -246,7 +246,7 @@ TEST_F(TerminalWriterTest, RowsMarkedUnchangedAreComparedWhenTheModelIsNotWhole)
   Update();
   const std::array<bool, pc::kMaxRows> none{};
   auto update = [&](int rows) {
-    pc::Picture picture{looks_.data(), rows, 80, false, 0, 0, none.data()};
+    pc::Picture picture{looks_.data(), rows, 80, false, 0, 0, false, none.data()};
     std::string out;
     writer_.Update(picture, out);
     return out;

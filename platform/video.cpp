@@ -14,6 +14,7 @@ struct VideoAdapter {
   std::uint16_t cursor_shape = 0x0607;
   int cursor_row = 0;
   int cursor_column = 0;
+  Focus focus;
   std::uint8_t border = 0;
   std::uint64_t generation = 1;
   void (*rows_changed)() = nullptr;
@@ -63,6 +64,7 @@ void SetVideoMode(int mode) {
   a.rows_minus_one = 24;
   a.cursor_shape = 0x0607;
   a.cursor_row = a.cursor_column = 0;
+  a.focus = {};  // what it pointed at is gone
   ClearRam();
   RowsChanged();
   TouchVideo();
@@ -95,6 +97,14 @@ void SetCursorPosition(int row0, int column0) {
   TouchVideo();
 }
 
+Focus CurrentFocus() { return Adapter().focus; }
+void SetFocus(int row0, int column0) { RestoreFocus({.set = true, .row = row0, .column = column0}); }
+void RestoreFocus(Focus focus) {
+  if (Adapter().focus == focus) return;
+  Adapter().focus = focus;
+  TouchVideo();
+}
+
 std::uint8_t DisplayCode() { return Adapter().color ? 0x08 : 0x07; }
 bool EgaInfoAnswers() { return true; }
 void SetBorder(std::uint8_t color) { Adapter().border = color; }
@@ -112,8 +122,27 @@ Frame VideoFrame() {
           .cursor_column = a.cursor_column,
           .cursor_shape = a.cursor_shape,
           .cursor_hidden = CursorHidden(),
+          .focus = a.focus,
           .mono = a.mode == 7,
           .generation = a.generation};
+}
+
+namespace {
+
+bool Shown(int row, int column, int rows, int columns) {
+  return row >= 0 && row < rows && column >= 0 && column < columns;
+}
+
+}  // namespace
+
+bool CursorShows(const Frame& frame, int rows, int columns) {
+  return !frame.cursor_hidden && Shown(frame.cursor_row, frame.cursor_column, rows, columns);
+}
+
+Focus HiddenCursorCell(const Frame& frame, int rows, int columns) {
+  if (CursorShows(frame, rows, columns)) return {};
+  const Focus cell = frame.focus.set ? frame.focus : Focus{true, frame.cursor_row, frame.cursor_column};
+  return {.set = Shown(cell.row, cell.column, rows, columns), .row = cell.row, .column = cell.column};
 }
 
 void ResetVideo(bool color) {

@@ -48,6 +48,20 @@ int CursorRow();
 int CursorColumn();
 void SetCursorPosition(int row0, int column0);
 
+// The focus: the cell the program's attention is on while the cursor is
+// hidden (a menu's highlighted item, a message), 0-based, for a display that
+// can point at it (a screen reader follows the terminal's cursor). It sits
+// beside the cursor: setting it never moves the cursor the program reads.
+struct Focus {
+  bool set = false;
+  int row = 0, column = 0;  // 0-based
+  bool operator==(const Focus&) const = default;
+};
+Focus CurrentFocus();
+void SetFocus(int row0, int column0);
+// Puts back a focus noted before (a window's, as it is taken off).
+void RestoreFocus(Focus focus);
+
 // Display combination (function 1A00h): 0x08 colour VGA, 0x07 monochrome VGA.
 std::uint8_t DisplayCode();
 // EGA information (function 12h, BL=10h) answers on this VGA.
@@ -73,10 +87,20 @@ struct Frame {
   int cursor_row = 0, cursor_column = 0;  // 0-based
   std::uint16_t cursor_shape = 0x0607;    // as CursorShape()
   bool cursor_hidden = false;
+  Focus focus;
   bool mono = false;             // mode 7
   std::uint64_t generation = 0;  // VideoGeneration(): equal in two frames, nothing changed
 };
 Frame VideoFrame();
+
+// Whether a display that shows `rows` x `columns` of the frame shows the
+// PC's cursor: its shape does not hide it and it stands on what is shown.
+bool CursorShows(const Frame& frame, int rows, int columns);
+// Where a display that shows `rows` x `columns` of the frame puts its cursor
+// while the PC's is hidden (its shape says so, or it stands off what is
+// shown): at the focus, or with none where the PC's cursor is; unset when
+// the PC's cursor shows or the cell is not shown either.
+Focus HiddenCursorCell(const Frame& frame, int rows, int columns);
 
 // Boot state: colour VGA in mode 3, or a monochrome display in mode 7. The
 // rows-changed hook is kept.

@@ -377,3 +377,39 @@ expect_glyphs() {
     fail "$what: row $number from column $column is '$(cells "$number" "$column" "$(text_length "$text")")', want '$text'"
   fi
 }
+
+# The pane's cells as they look, one a line, row after row (a line "--"
+# ends each): the glyph, its foreground, background and other renditions (a
+# blank's foreground, brightness and blinking show nothing, so they do not
+# count). Trailing blanks are left out, as tmux leaves them out of a
+# capture, unless -N is given (the terminal's cleared cells stay out).
+looks() { # looks [-N]
+  tm capture-pane -t e2e -p -e "$@" | LC_ALL=C.UTF-8 perl -CS -ne '
+    my ($fg, $bg, %on) = ("", "");
+    for my $part (split /(\e\[[0-9;:]*m)/) {
+      if ($part =~ /^\e\[([0-9;:]*)m$/) {
+        my @p = split /;/, ($1 eq "" ? "0" : $1);
+        while (@p) {
+          my $n = shift @p;
+          if ($n == 0) { ($fg, $bg, %on) = ("", "") }
+          elsif ($n == 38) { $fg = join ";", splice(@p, 0, $p[0] == 5 ? 2 : 4) }
+          elsif ($n == 48) { $bg = join ";", splice(@p, 0, $p[0] == 5 ? 2 : 4) }
+          elsif ($n == 39) { $fg = "" } elsif ($n == 49) { $bg = "" }
+          elsif (($n >= 30 && $n <= 37) || ($n >= 90 && $n <= 97)) { $fg = $n }
+          elsif (($n >= 40 && $n <= 47) || ($n >= 100 && $n <= 107)) { $bg = $n }
+          elsif ($n >= 20 && $n <= 29) { delete $on{$n - 20}; delete $on{1} if $n == 22 }
+          else { $on{$n} = 1 }
+        }
+        next;
+      }
+      for my $c (split //, $part) {
+        next if $c eq "\n";
+        my $blank = $c eq " ";
+        my $flags = join ",", grep { !$blank || ($_ != 1 && $_ != 5) } sort keys %on;
+        print $c, "|", ($blank ? "" : $fg), "|", $bg, "|", $flags, "\n";
+      }
+    }
+    print "--\n";'
+}
+# How the cell at a 1-based row and column looks (as `looks` gives it).
+look_at() { looks -N | awk -v row="$1" -v column="$2" '$0 == "--" { r++; c = 0; next } { c++ } r == row - 1 && c == column { print; exit }'; }

@@ -429,15 +429,25 @@ DialogLayout LayOutDialog(const std::string& message, std::string_view response,
   return layout;
 }
 
+int LineIndent(const DialogLayout& layout, std::size_t i) {
+  return layout.centred ? (layout.width - static_cast<int>(layout.lines[i].size())) / 2 : 0;
+}
+
+// Where the first line's text starts, past the blanks it may begin with.
+int FirstLineIndent(const DialogLayout& layout) {
+  const std::string& line = layout.lines.front();
+  const std::size_t text = line.find_first_not_of(' ');
+  return LineIndent(layout, 0) + (text == std::string::npos ? 0 : static_cast<int>(text));
+}
+
 // The text area's colours and the message's lines inside the frame.
 void DrawDialogText(const DialogLayout& layout) {
   for (int row = layout.top + 1; row < layout.bottom; ++row)
     ColorCells(layout.text_column - 1, row, layout.width + 2, Dialog.TextFg, Dialog.TextBg);
   SetSayColors(Dialog.TextFg, Dialog.TextBg);
-  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-    const int indent = layout.centred ? (layout.width - static_cast<int>(layout.lines[i].size())) / 2 : 0;
-    SayAt(layout.text_column + indent, layout.first_line + static_cast<int>(i), layout.lines[i]);
-  }
+  for (std::size_t i = 0; i < layout.lines.size(); ++i)
+    SayAt(layout.text_column + LineIndent(layout, i), layout.first_line + static_cast<int>(i),
+          layout.lines[i]);
 }
 
 // The buttons go a line below the text, each with a mouse zone of its own;
@@ -519,6 +529,8 @@ std::uint8_t MessageDialog(std::string_view message_text, std::string_view respo
   };
 
   DrawDialogText(layout);
+  // The message is what a reader should find, not the prompt redrawn beside it.
+  pc::SetFocus(layout.first_line - 1, layout.text_column + FirstLineIndent(layout) - 1);
   if (buttons) PlaceButtons(layout, *buttons);
 
   if (standing) {

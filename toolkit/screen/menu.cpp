@@ -87,6 +87,15 @@ std::string FirstWord(int row, int left, int right) {
   return UpcasedCells(row, column, last - 1);
 }
 
+// Where a row's text starts (its left edge when it has none).
+int FirstTextColumn(int row, int left, int right) {
+  for (int column = left; column <= right; ++column) {
+    const std::uint8_t ch = ReadCell(row, column).ch;
+    if (ch != ' ' && ch != 0 && ch != 0xFF) return column;
+  }
+  return left;
+}
+
 }  // namespace
 
 std::vector<MenuItem> FindBarItems(int row, int left, int right) {
@@ -467,6 +476,7 @@ void BarMenu(int left, int row, int right) {
     const int first = items[i].first == left ? left : items[i].first - 1;
     const int last = items[i].last == right ? right : items[i].last + 1;
     bar.Show(row, first, last, first + 1);
+    pc::SetFocus(row - 1, items[i].first - 1);
   };
   shape.describe = [&](int i) {
     Menu.MenuChoice = static_cast<std::uint16_t>(i + 1);
@@ -504,7 +514,10 @@ void VerticalMenu(int left, int top, int right, int bottom) {
   };
   shape.count = static_cast<int>(rows.size());
   for (const Row& r : rows) shape.hot_keys.push_back(r.hot_key);
-  shape.show = [&](int i) { bar.Show(rows[i].row, left, right, left); };
+  shape.show = [&](int i) {
+    bar.Show(rows[i].row, left, right, left);
+    pc::SetFocus(rows[i].row - 1, FirstTextColumn(rows[i].row, left, right) - 1);
+  };
   shape.describe = [&](int i) {
     Menu.MenuChoice = static_cast<std::uint16_t>(i + 1);
     Menu.MenuHotKey = rows[i].hot_key;

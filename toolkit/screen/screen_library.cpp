@@ -142,6 +142,13 @@ bool Shape(ScreenRecord& r) {
   return true;
 }
 
+void NoteRectangle(const ScreenRecord& r) {
+  ScreenLib.ScreenTop = r.top;
+  ScreenLib.ScreenLeft = r.left;
+  ScreenLib.ScreenBottom = r.bottom;
+  ScreenLib.ScreenRight = r.right;
+}
+
 std::optional<ScreenRecord> ParseType4(std::span<const std::uint8_t> rec) {
   if (rec.size() < sqz::kType4HeaderBytes) return Refuse(kInvalidFormat);
   const std::uint8_t* h = rec.data();
@@ -152,6 +159,7 @@ std::optional<ScreenRecord> ParseType4(std::span<const std::uint8_t> rec) {
   r.left = h[sqz::kLeftAt];
   r.bottom = h[sqz::kBottomAt];
   r.right = h[sqz::kRightAt];
+  NoteRectangle(r);
   r.border = h[sqz::kBorderAt];
   r.blink_mode = h[sqz::kBrightAt] ? 0x09 : 0x29;
   r.menu_top = h[sqz::kMenuTopAt];
@@ -184,6 +192,7 @@ std::optional<ScreenRecord> ParseType3(std::span<const std::uint8_t> rec) {
   r.left = h[3];
   r.bottom = h[4];
   r.right = h[5];
+  NoteRectangle(r);
   r.border = h[6];
   r.select_attr = h[7];
   r.blink_mode = h[8];

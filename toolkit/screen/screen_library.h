@@ -29,6 +29,8 @@ using GetRecordProc = std::function<void(std::span<const std::uint8_t, sqz::kGet
 
 struct ScreenLibraryState {
   std::uint8_t ScreenKind = 0;  // kind of the record drawn last
+  // and its rectangle, 1-based, inclusive
+  int ScreenTop = 0, ScreenLeft = 0, ScreenBottom = 0, ScreenRight = 0;
   bool ScreenShown = false;     // the last PopLibMem found and drew its screen
   GetRecordProc GetRecordHook;  // empty: GET areas are skipped
 };

@@ -71,6 +71,7 @@ void PushWindow(int left, int top, int right, int bottom) {
                         record->cells.data() + (row - record->top) * cells * 2, cells);
   }
   ShowPointer();
+  record->focus = pc::CurrentFocus();
   record->next = std::move(Windows.WindowStack);
   Windows.WindowStack = std::move(record);
 }
@@ -88,5 +89,6 @@ void PopWindow() {
                         cells);
     }
   }
+  pc::RestoreFocus(top->focus);
   Windows.WindowStack = std::move(top->next);
 }
