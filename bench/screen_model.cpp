@@ -352,7 +352,9 @@ long MinimumBytes(const Picture& before, const Picture& after) {
       c += taken;
     }
   }
-  if (after.cursor_shown) bytes += MoveCost(now, row, column, after.cursor_row, after.cursor_column, pen);
+  // The cursor ends where the terminal's ends, shown or not: a hidden one
+  // on the focus costs its move as a shown one does.
+  bytes += MoveCost(now, row, column, after.cursor_row, after.cursor_column, pen);
   if (after.cursor_shown != before.cursor_shown) bytes += 6;  // ESC [ ? 2 5 h/l
   return bytes;
 }

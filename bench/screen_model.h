@@ -4,7 +4,7 @@
 // changed cell's glyph, one rendition change where the next cell needs
 // another, the cheapest way to the next changed cell (the unchanged cells
 // between, a relative, return or absolute move), an erase for a blank rest
-// of a row, and the cursor's final move.
+// of a row, and the cursor's final move, hidden or shown.
 #pragma once
 
 #include <string>
