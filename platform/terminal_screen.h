@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/cell_style.h"
-#include "platform/terminal_families.h"
 #include "platform/output_queue.h"
+#include "platform/terminal_families.h"
 #include "platform/terminal_writer.h"
 #include "platform/video.h"
 
