@@ -22,7 +22,7 @@ void OutputQueue::Add(std::string bytes, bool update) {
   chunks_.push_back({std::move(bytes), 0, update});
 }
 
-void OutputQueue::Clear() {
+void OutputQueue::Discard() {
   chunks_.clear();
   bytes_ = 0;
 }
@@ -39,7 +39,7 @@ void OutputQueue::Send() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n <= 0) {
-      Clear();
+      Discard();
       return;
     }
     auto taken = static_cast<std::size_t>(n);
@@ -66,7 +66,7 @@ void OutputQueue::Drain(int ms) {
     struct pollfd p = {fd_, POLLOUT, 0};
     if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
   }
-  Clear();
+  Discard();
 }
 
 bool OutputQueue::DropUpdatesPast(std::size_t limit) {

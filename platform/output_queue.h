@@ -30,6 +30,9 @@ class OutputQueue {
   // (the one going out is finished, so no sequence is cut); true when it
   // dropped one: what the terminal shows is not what was drawn.
   bool DropUpdatesPast(std::size_t limit);
+  // Forgets everything waiting: the terminal was given back meanwhile, and
+  // what was drawn for the program's screen would land on another's.
+  void Discard();
 
  private:
   struct Chunk {
@@ -37,7 +40,6 @@ class OutputQueue {
     std::size_t sent = 0;
     bool update = false;
   };
-  void Clear();
 
   int fd_;
   std::deque<Chunk> chunks_;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
@@ -123,6 +124,30 @@ TEST_F(TerminalBacklogTest, PastAMebibyteWaitingTheScreenIsDrawnAgain) {
   ASSERT_NE(clear, std::string::npos);
   EXPECT_GT(clear, 0u) << "no repaint after the first";
   EXPECT_NE(got.find(Marker(static_cast<int>(frames) - 1), clear), std::string::npos);
+}
+
+// Giving the terminal back drops the updates not begun, which what follows
+// wipes anyway: only the update going out comes before the giving back,
+// which so has its second for itself.
+TEST_F(TerminalBacklogTest, LeavingDropsTheUpdatesNotBegunAndGivesTheTerminalBack) {
+  constexpr int kFrames = 40;
+  OpenScreen();
+  Stall();
+  for (int k = 0; k < kFrames; ++k) screen_->Present(Frame(k));
+  ASSERT_TRUE(screen_->OutputWaiting());
+  std::string got;
+  std::atomic<bool> left{false};
+  std::thread reader([&] {
+    while (!left) got += Output();
+    got += Output();
+  });
+  screen_->Leave();
+  left = true;
+  reader.join();
+  screen_.reset();
+  EXPECT_EQ(got.find(Marker(kFrames - 1)), std::string::npos) << "an update not begun was still sent";
+  EXPECT_NE(got.find("\x1b[?1049l"), std::string::npos) << "the normal screen not given back";
+  EXPECT_TRUE(ValidUtf8(got));
 }
 
 }  // namespace

@@ -272,6 +272,9 @@ void TerminalScreen::Leave() {
   AppendPadded(out_, caps_.cr);
   AppendPadded(out_, Capability("rmkx"));
   if (!alternate_screen_) AppendPadded(out_, caps_.clear);
+  // The updates not begun would be wiped by what follows them; only the
+  // one going out and the giving back need the terminal's second.
+  queue_.DropUpdatesPast(0);
   Flush();
   queue_.Drain(kRestoreWaitMs);
   writer_.Forget();
@@ -283,6 +286,7 @@ void TerminalScreen::Enter() {
 }
 
 void TerminalScreen::NoteGivenBack() {
+  queue_.Discard();
   writer_.Forget();
   cursor_shape_sent_ = {};
   redraw_ = true;
@@ -325,6 +329,7 @@ void TerminalScreen::Beep() {
 }
 
 void TerminalScreen::WriteRaw(std::string_view bytes) {
+  queue_.DropUpdatesPast(0);  // the raw text stands for them
   out_ += bytes;
   Flush();
   queue_.Drain(kRestoreWaitMs);
@@ -418,7 +423,14 @@ void TerminalScreen::TakeLooks(const Frame& frame, int shown_rows, int shown_col
   looked_notice_ = notice;
 }
 
+// An update that more than the queue's limit waiting dropped is drawn again
+// at once: no key need come for the screen to come right.
 void TerminalScreen::Present(const Frame& frame) {
+  PresentOnce(frame);
+  if (redraw_) PresentOnce(frame);
+}
+
+void TerminalScreen::PresentOnce(const Frame& frame) {
   if (!redraw_ && frame.generation == sent_generation_) {
     Flush();
     return;

@@ -91,6 +91,7 @@ class TerminalScreen {
   std::string RenditionReset(bool padded) const;
   void DrawNotice(int frame_rows, int shown_rows, int shown_columns);
   void TakeLooks(const Frame& frame, int shown_rows, int shown_columns, bool notice);
+  void PresentOnce(const Frame& frame);
   void Flush(bool update = false);
   void QueueOut(bool update);
 
