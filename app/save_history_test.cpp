@@ -88,9 +88,7 @@ std::string Hex(const std::array<std::uint8_t, N>& bytes) {
 
 // Which of the two files the current work is on.
 char FileLetter() {
-  std::string name = fs::path(Config.ConfigPath.full()).filename().string();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-  return name == kEditorConfigName ? 'E' : 'C';
+  return SameInAnyCase(fs::path(Config.ConfigPath.full()).filename().string(), kEditorConfigName) ? 'E' : 'C';
 }
 
 // The writer's side: a headless PC with a real clock that reports its steps
@@ -427,7 +425,9 @@ class History {
         }
         case WriterPlan::kShow: plan.options = {"--show"}; break;
       }
-      writers_.push_back({plan});
+      Writer writer;
+      writer.plan = std::move(plan);
+      writers_.push_back(std::move(writer));
     }
   }
 
