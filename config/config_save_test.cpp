@@ -62,6 +62,11 @@ class ConfigSaveTest : public ScratchPcTest {
     ResetDialog();
     ResetConfig();
   }
+  // The step hook outlives ResetConfig; a test's own captures do not.
+  void TearDown() override {
+    Config.StepHook = nullptr;
+    ScratchPcTest::TearDown();
+  }
   // Another writer replaces the file as a save does: a new file renamed over it.
   void Replace(const std::string& name, const Bytes& bytes) {
     WriteBytes(At(".other"), bytes);

@@ -176,7 +176,8 @@ void FileLocks::NoteUnlocked(const std::string& what, const std::string& reason)
   if (std::none_of(unlocked_.begin(), unlocked_.end(), named)) unlocked_.push_back({what, reason});
 }
 
-// Each directory and file once, in FileId order.
+// Each directory and file once, as the targets name them (OpenObjects puts
+// them in order).
 std::vector<FileLocks::Object> FileLocks::ObjectsOf(const std::vector<FileTarget>& targets) {
   std::vector<Object> objects;
   auto add = [&](const FileId& id, const std::string& path, bool file) {
@@ -191,37 +192,60 @@ std::vector<FileLocks::Object> FileLocks::ObjectsOf(const std::vector<FileTarget
     add(*target.directory_id, target.directory, false);
     if (target.NeedsFileLock()) add(*target.file_id, target.path, true);
   }
-  std::sort(objects.begin(), objects.end(), [](const Object& a, const Object& b) { return a.id < b.id; });
   return objects;
 }
 
-// 0, or kLockViolation when another kept the lock past the wait.
-int FileLocks::LockObject(const Object& object, Mode mode, LockWait& wait) {
-  int fd = ::open(object.path.c_str(), OpenFlags(object, mode));
-  struct stat st;
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    // A file this writer may not open it may not write either: the
-    // write's own check says so, no lock is missed.
-    if (!object.file) NoteUnlocked(object.path, std::strerror(errno));
-    if (fd >= 0) ::close(fd);
-    tried_.push_back(object.id);
-    return 0;
+// Opens every object before the first lock is taken, so that the locks go
+// in the order of what the descriptors hold: a name another writer has
+// replaced since it was looked at must not be locked in its old place in
+// the order, or two writers could each hold what the other waits for.
+std::vector<FileLocks::Opened> FileLocks::OpenObjects(const std::vector<Object>& objects, Mode mode) {
+  std::vector<Opened> opened;
+  for (const Object& object : objects) {
+    const int fd = ::open(object.path.c_str(), OpenFlags(object, mode));
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      // A file this writer may not open it may not write either: the
+      // write's own check says so, no lock is missed.
+      if (!object.file) NoteUnlocked(object.path, std::strerror(errno));
+      if (fd >= 0) ::close(fd);
+      tried_.push_back(object.id);
+      continue;
+    }
+    // What the lock covers is what the descriptor holds.
+    tried_.push_back(IdOf(st));
+    auto same = [&](const Opened& o) { return o.id == IdOf(st); };
+    if (std::any_of(opened.begin(), opened.end(), same)) {
+      ::close(fd);
+      continue;
+    }
+    opened.push_back({object, fd, IdOf(st)});
   }
-  // What the lock covers is what the descriptor holds, should the name
-  // have moved on since it was looked at.
-  tried_.push_back(IdOf(st));
+  std::sort(opened.begin(), opened.end(), [](const Opened& a, const Opened& b) { return a.id < b.id; });
+  return opened;
+}
+
+// 0, or kLockViolation when another kept the lock past the wait. Takes the
+// descriptor: it is held with the lock or closed.
+int FileLocks::LockOpened(const Opened& opened, Mode mode, LockWait& wait) {
+  const Object& object = opened.object;
   if (!object.file && CurrentLockSeam() == LockSeam::kRemoteDirectories) {
-    held_.push_back({fd, IdOf(st), false});
+    held_.push_back({opened.fd, opened.id, false});
     return 0;
   }
-  Attempt attempt = WaitFor(fd, object.file, mode, wait);
+  Attempt attempt = WaitFor(opened.fd, object.file, mode, wait);
   if (attempt.result == Try::kTaken) {
-    held_.push_back({fd, IdOf(st), true});
-    if (std::string option = object.file ? "" : LocalLockOption(st.st_dev); !option.empty())
-      NoteUnlocked(object.path, "mounted " + option);
+    held_.push_back({opened.fd, opened.id, true});
+    if (!object.file) {
+      struct stat st;
+      if (::fstat(opened.fd, &st) == 0) {
+        if (std::string option = LocalLockOption(st.st_dev); !option.empty())
+          NoteUnlocked(object.path, "mounted " + option);
+      }
+    }
     return 0;
   }
-  ::close(fd);
+  ::close(opened.fd);
   if (attempt.result == Try::kUnlockable) {
     NoteUnlocked(object.path, std::strerror(attempt.error));
     return 0;
@@ -238,10 +262,10 @@ int FileLocks::Take(const std::vector<FileTarget>& targets, Mode mode, std::uint
   blocked_.clear();
   LockWait wait{NowMs(), deadline_ms, waiting};
   int result = 0;
-  for (const Object& object : ObjectsOf(targets)) {
-    result = LockObject(object, mode, wait);
-    if (result != 0) break;
-  }
+  const std::vector<Opened> opened = OpenObjects(ObjectsOf(targets), mode);
+  std::size_t next = 0;
+  while (result == 0 && next < opened.size()) result = LockOpened(opened[next++], mode, wait);
+  for (; next < opened.size(); ++next) ::close(opened[next].fd);
   if (wait.told) waiting(false);
   if (result != 0) {
     Release();

@@ -106,8 +106,16 @@ class FileLocks {
   };
 
  private:
+  // An object opened for its lock: `id` is what the descriptor holds, which
+  // the name may have moved on to since the target was looked at.
+  struct Opened {
+    Object object;
+    int fd;
+    FileId id;
+  };
   std::vector<Object> ObjectsOf(const std::vector<FileTarget>& targets);
-  int LockObject(const Object& object, Mode mode, LockWait& wait);
+  std::vector<Opened> OpenObjects(const std::vector<Object>& objects, Mode mode);
+  int LockOpened(const Opened& opened, Mode mode, LockWait& wait);
   void NoteUnlocked(const std::string& what, const std::string& reason);
 
   struct Held {
