@@ -131,12 +131,19 @@ LockSeam CurrentLockSeam() {
 FileTarget TargetOf(const std::string& path) {
   FinalPlace place = FinalPlaceOf(path);
   FileTarget target{path, place.directory, place.name, DirectoryId(place.directory), {}, 0, false};
+  target.remote = CurrentLockSeam() != LockSeam::kNone || RemoteFileSystem(place.directory);
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  // A network client may answer a stat from the names it keeps; an open
+  // asks the server what the name leads to now (a file this user may not
+  // read is looked at as the stat says).
+  const int fd = target.remote ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) : -1;
+  const bool seen = fd >= 0 ? ::fstat(fd, &st) == 0 : ::stat(path.c_str(), &st) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!seen) return target;
+  if (S_ISREG(st.st_mode)) {
     target.file_id = IdOf(st);
     target.links = st.st_nlink;
   }
-  target.remote = CurrentLockSeam() != LockSeam::kNone || RemoteFileSystem(place.directory);
   return target;
 }
 
