@@ -307,6 +307,20 @@ TEST_F(CommandLineOptionsTest, SetWaitsForAnotherWritersLockAndGivesUpAfterFiveS
   EXPECT_EQ(Entries(), 0u);
 }
 
+// The message names the file whose lock was kept, not the first asked for.
+TEST_F(CommandLineOptionsTest, ALockKeptOnTheSecondFilesDirectoryNamesThatFile) {
+  fs::path tools = scratch_.Dir("tools");
+  WriteBytes(At("TOVE.CFG"), EditorBytes("T"));
+  WriteBytes(tools / "ZUB.CFG", CommandBytes("Z"));
+  pc::dos::SetEnv("PATH", tools.string());
+  OtherWritersLock other(tools);
+  ASSERT_TRUE(other.Take());
+  Outcome outcome = Options({"--set", "MaxLines=9", "Program1=X"});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.err.substr(0, outcome.err.find(": File lock")),
+            "tovecfg: \"" + (tools / "ZUB.CFG").string() + "\"");
+}
+
 TEST_F(CommandLineOptionsTest, ADirectoryThatCannotBeLockedIsWrittenAfterOneWarning) {
   // ZUB.CFG lies, through a link, in a directory this user may enter and
   // write but not read: no lock can be had on it.

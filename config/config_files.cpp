@@ -328,6 +328,14 @@ int LockAimed(FileLocks& locks, std::size_t count, const std::function<FileTarge
   }
 }
 
+// The target whose lock another writer kept past the wait, for the
+// message that names it (the first, where the wait ended between locks).
+const FileTarget& BlockedTarget(const std::vector<FileTarget>& targets, const FileLocks& locks) {
+  for (const FileTarget& target : targets)
+    if (target.path == locks.blocked() || target.directory == locks.blocked()) return target;
+  return targets.front();
+}
+
 // The first directory written without a lock (or without one that keeps
 // other machines out), once per run.
 void NoteLockWarning(const FileLocks& locks, const FileTarget& target) {
@@ -398,7 +406,7 @@ bool WriteUnderLocks(const std::vector<FileWork>& works) {
         locks, works.size(), [&](std::size_t i) { return AimOf(works[i]); }, targets, deadline_ms);
     if (code == kGaveUp) return false;
     if (code != 0) {
-      AimPathsAt(targets.front());
+      AimPathsAt(BlockedTarget(targets, locks));
       done.push_back(DoneNow(works.front().notice, code));
       break;
     }
@@ -560,6 +568,7 @@ bool SaveConfigFiles(bool editor, bool command) {
 }
 
 int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& change) {
+  Config.FailureCause.clear();
   std::vector<std::string_view> names;
   std::vector<std::size_t> sizes;
   if (editor) {
@@ -579,7 +588,7 @@ int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& ch
         locks, names.size(), [&](std::size_t i) { return WriteTarget(names[i]); }, targets, deadline_ms);
     if (code == kGaveUp) return pc::dos::kLockViolation;
     if (code != 0) {
-      AimPathsAt(targets.front());
+      AimPathsAt(BlockedTarget(targets, locks));
       return code;
     }
     for (std::size_t i = 0; i < targets.size(); ++i) RemoveStale(locks, targets[i], sizes[i]);
@@ -594,6 +603,7 @@ int ChangeConfigFiles(bool editor, bool command, const std::function<void()>& ch
 }
 
 int ReadConfigShared(const std::string& path, std::span<std::uint8_t> bytes) {
+  Config.FailureCause.clear();
   int code = UnderReadersLocks(path, [&] { return ReadRecord(path, bytes); });
   return code == kGaveUp ? pc::dos::kLockViolation : code;
 }
