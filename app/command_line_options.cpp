@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr int kMinMaxLines = 1;
-constexpr int kMaxMaxLines = 16000;
-
 // A settings text is a screenful or two; anything near this is no such text.
 constexpr std::size_t kMaxSettingsText = 1 << 20;
 // An echoed text is cut after this many characters.
@@ -474,19 +471,18 @@ struct Changes {
 Changes ApplyAll(const std::vector<Assignment>& assignments, const std::optional<CommandLine>& command_line,
                  EditorSettingsData* editor, CommandSettingsData* command) {
   Changes changes;
-  bool option_changed = false;
+  const std::optional<EditorSettingsData> before =
+      editor != nullptr ? std::optional<EditorSettingsData>(*editor) : std::nullopt;
   for (const Assignment& assignment : assignments) {
     if (assignment.setting.file == File::kEditor) {
       if (editor == nullptr) continue;
-      const bool changed = Apply<EditorFile>(assignment, *editor);
-      changes.editor |= changed;
-      option_changed |= changed && assignment.setting.traits->kind == SettingKind::kSwitch;
+      changes.editor |= Apply<EditorFile>(assignment, *editor);
     } else if (command != nullptr) {
       changes.command |= Apply<CommandFile>(assignment, *command);
     }
   }
   if (editor == nullptr) return changes;
-  if (option_changed) {
+  if (OptionChanged(*editor, *before)) {
     const CountedString<55> built = BuildEditorCommand(*editor);
     changes.editor |= !SameSetting(built, editor->EditorCommand);
     editor->EditorCommand = built;

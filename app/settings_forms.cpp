@@ -130,7 +130,7 @@ void MaxLinesForm() {
   MessageDialog(kMaxLinesMessage, kDialogStayOnHidden);
   SayGet(Dialog.DialogLeft + 24, Dialog.DialogTop + 5, "", max_lines, kIntegerField, 5, 0);
   PICTURE("@Z 99999");
-  SetGetRange("1", "16000");
+  SetGetRange(std::to_string(kMinMaxLines), std::to_string(kMaxMaxLines));
   SetGetRequired();
   SetGetClearOnKey();
   SetGetWhen(FieldHelpLine(kMaxLinesHelp, kMaxLinesHelpWidth));

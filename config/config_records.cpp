@@ -116,6 +116,15 @@ bool SameSettingText(std::string_view a, std::string_view b) {
   return stored(a) == stored(b);
 }
 
+bool OptionChanged(const EditorSettingsData& now, const EditorSettingsData& base) {
+  for (auto option : {&EditorSettingsData::WordWrap, &EditorSettingsData::AutoSave,
+                      &EditorSettingsData::CreateBackups, &EditorSettingsData::StatusBar,
+                      &EditorSettingsData::DisplayRuler, &EditorSettingsData::RestoreScreen}) {
+    if (!SameSetting(now.*option, base.*option)) return true;
+  }
+  return false;
+}
+
 std::vector<std::string_view> ChangedEditorSettings(const EditorSettingsData& now,
                                                     const EditorSettingsData& base) {
   return Changed(kEditorFields, now, base);
@@ -193,14 +202,7 @@ CommandConfig CommandConfigOf(const CommandSettingsData& settings, std::string_v
 EditorSettingsData MergeEditorSettings(const EditorSettingsData& session, const EditorSettingsData& read,
                                        const EditorSettingsData& current, bool rebuild_command) {
   EditorSettingsData merged = Merged(kEditorFields, session, read, current);
-  const auto option_changed = [&](CountedString<3> EditorSettingsData::*option) {
-    return !SameSetting(session.*option, read.*option);
-  };
-  const bool rebuild =
-      rebuild_command || option_changed(&EditorSettingsData::WordWrap) ||
-      option_changed(&EditorSettingsData::AutoSave) || option_changed(&EditorSettingsData::CreateBackups) ||
-      option_changed(&EditorSettingsData::StatusBar) || option_changed(&EditorSettingsData::DisplayRuler) ||
-      option_changed(&EditorSettingsData::RestoreScreen);
+  const bool rebuild = rebuild_command || OptionChanged(session, read);
   merged.EditorCommand = rebuild ? BuildEditorCommand(merged) : current.EditorCommand;
   return merged;
 }

@@ -155,6 +155,14 @@ bool SameSetting(const CountedString<N>& a, const CountedString<M>& b) {
 }
 inline bool SameSetting(std::int16_t a, std::int16_t b) { return a == b; }
 
+// Whether one of the six Yes/No options differs between `now` and `base` by
+// the rule above: what makes the editor command be built anew.
+bool OptionChanged(const EditorSettingsData& now, const EditorSettingsData& base);
+
+// The range MaxLines takes, in the form and on the command line alike.
+constexpr int kMinMaxLines = 1;
+constexpr int kMaxMaxLines = 16000;
+
 // The names of the settings whose value in `now` differs from `base` by the
 // rule above, in file order.
 std::vector<std::string_view> ChangedEditorSettings(const EditorSettingsData& now,
