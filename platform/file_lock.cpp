@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/bios.h"
 #include "platform/device.h"
@@ -59,10 +57,14 @@ bool RemoteFileSystem(const std::string& dir) {
 // The option of the mount holding `device` that keeps its locks on this
 // machine, if any.
 std::string LocalLockOption(dev_t device) {
-  std::ifstream in("/proc/self/mountinfo");
-  std::stringstream text;
-  text << in.rdbuf();
-  return LocalLockOptionIn(text.str(), std::to_string(major(device)) + ":" + std::to_string(minor(device)));
+  std::string text;
+  if (const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+      text.append(chunk, static_cast<std::size_t>(got));
+    ::close(fd);
+  }
+  return LocalLockOptionIn(text, std::to_string(major(device)) + ":" + std::to_string(minor(device)));
 }
 
 FileId IdOf(const struct stat& st) {
@@ -104,18 +106,24 @@ Attempt TryFile(int fd, FileLocks::Mode mode) {
 }  // namespace
 
 std::string LocalLockOptionIn(std::string_view mountinfo, std::string_view device_numbers) {
-  std::istringstream lines{std::string(mountinfo)};
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string id, parent, numbers;
-    words >> id >> parent >> numbers;
-    if (numbers != device_numbers) continue;
-    // Both the mount's own options and its file system's count.
-    for (std::string word; words >> word;) {
-      std::istringstream options(word);
-      for (std::string option; std::getline(options, option, ',');)
-        if (LocksStayLocal(option)) return option;
+  // Words split with string views: the C++ streams would bring their locale
+  // machinery into the program's start for this one look.
+  auto split = [](std::string_view text, char by) {
+    std::vector<std::string_view> parts;
+    for (std::size_t at = 0; at <= text.size();) {
+      const std::size_t end = std::min(text.find(by, at), text.size());
+      if (end > at) parts.push_back(text.substr(at, end - at));
+      at = end + 1;
     }
+    return parts;
+  };
+  for (std::string_view line : split(mountinfo, '\n')) {
+    const std::vector<std::string_view> words = split(line, ' ');
+    if (words.size() < 3 || words[2] != device_numbers) continue;
+    // Both the mount's own options and its file system's count.
+    for (std::size_t w = 3; w < words.size(); ++w)
+      for (std::string_view option : split(words[w], ','))
+        if (LocksStayLocal(option)) return std::string(option);
   }
   return {};
 }
@@ -246,7 +254,9 @@ int FileLocks::LockOpened(const Opened& opened, Mode mode, LockWait& wait) {
     if (!object.file) {
       struct stat st;
       if (::fstat(opened.fd, &st) == 0) {
-        if (std::string option = LocalLockOption(st.st_dev); !option.empty())
+        // Only a network mount keeps its locks local by an option.
+        if (std::string option = RemoteFileSystem(object.path) ? LocalLockOption(st.st_dev) : "";
+            !option.empty())
           NoteUnlocked(object.path, "mounted " + option);
       }
     }
