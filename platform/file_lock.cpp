@@ -195,17 +195,17 @@ void FileLocks::NoteUnlocked(const std::string& what, const std::string& reason)
 // them in order).
 std::vector<FileLocks::Object> FileLocks::ObjectsOf(const std::vector<FileTarget>& targets) {
   std::vector<Object> objects;
-  auto add = [&](const FileId& id, const std::string& path, bool file) {
+  auto add = [&](const FileId& id, const std::string& path, bool file, bool remote) {
     auto same = [&](const Object& o) { return o.id == id; };
-    if (std::none_of(objects.begin(), objects.end(), same)) objects.push_back({id, path, file});
+    if (std::none_of(objects.begin(), objects.end(), same)) objects.push_back({id, path, file, remote});
   };
   for (const FileTarget& target : targets) {
     if (!target.directory_id) {
       NoteUnlocked(target.directory, std::strerror(ENOENT));
       continue;
     }
-    add(*target.directory_id, target.directory, false);
-    if (target.NeedsFileLock()) add(*target.file_id, target.path, true);
+    add(*target.directory_id, target.directory, false, target.remote);
+    if (target.NeedsFileLock()) add(*target.file_id, target.path, true, target.remote);
   }
   return objects;
 }
@@ -251,14 +251,11 @@ int FileLocks::LockOpened(const Opened& opened, Mode mode, LockWait& wait) {
   Attempt attempt = WaitFor(opened.fd, object.file, mode, wait);
   if (attempt.result == Try::kTaken) {
     held_.push_back({opened.fd, opened.id, true});
-    if (!object.file) {
-      struct stat st;
-      if (::fstat(opened.fd, &st) == 0) {
-        // Only a network mount keeps its locks local by an option.
-        if (std::string option = RemoteFileSystem(object.path) ? LocalLockOption(st.st_dev) : "";
-            !option.empty())
-          NoteUnlocked(object.path, "mounted " + option);
-      }
+    // Only a network mount keeps its locks local by an option; its device
+    // is the one the descriptor holds.
+    if (!object.file && object.remote) {
+      if (std::string option = LocalLockOption(static_cast<dev_t>(opened.id.device)); !option.empty())
+        NoteUnlocked(object.path, "mounted " + option);
     }
     return 0;
   }

@@ -103,6 +103,7 @@ class FileLocks {
     FileId id;
     std::string path;
     bool file;
+    bool remote;  // as its target was looked at
   };
 
  private:
