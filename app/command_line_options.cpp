@@ -327,10 +327,8 @@ std::string RefusedCharacter(std::string_view value, std::string& cp437) {
     case pc::Cp437Text::Fault::kNone: break;
   }
   cp437 = converted.cp437;
-  auto control = std::find_if(cp437.begin(), cp437.end(), [](char c) {
-    auto byte = static_cast<std::uint8_t>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
+  auto control = std::find_if(cp437.begin(), cp437.end(),
+                              [](char c) { return pc::IsCp437ControlCode(static_cast<std::uint8_t>(c)); });
   if (control == cp437.end()) return {};
   auto byte = static_cast<std::uint8_t>(*control);
   const char32_t glyph = pc::Cp437ToUnicode(byte);

@@ -17,6 +17,9 @@ char Cp437ToAscii(std::uint8_t ch);
 std::string Cp437ToUtf8(const std::string& cp437);
 // The CP437 byte of a Unicode code point; none where the code page lacks it.
 std::optional<std::uint8_t> Cp437ByteOf(char32_t cp);
+// A control code of the code page (0x00-0x1F, 0x7F): shown as the PC's glyph,
+// but never typed into a field nor stored in a setting.
+constexpr bool IsCp437ControlCode(std::uint8_t ch) { return ch < 0x20 || ch == 0x7F; }
 // Best CP437 byte for a Unicode code point ('?' when there is none).
 std::uint8_t UnicodeToCp437(char32_t cp);
 

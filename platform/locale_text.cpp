@@ -153,7 +153,7 @@ TypedChar DecodeTypedChar(std::string_view bytes, bool at_end, bool utf8) {
     cp = static_cast<char32_t>(wide);
   }
   const std::optional<std::uint8_t> ch = Cp437ByteOf(cp);
-  if (!ch || *ch < 0x20 || *ch == 0x7F) return Refused(length);
+  if (!ch || IsCp437ControlCode(*ch)) return Refused(length);
   return Char(*ch, length);
 }
 
